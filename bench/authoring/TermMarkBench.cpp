@@ -1,0 +1,115 @@
+// Times keeping the mark of one recorded term of a 100,000-term list on the
+// term-list page (the row marked, the term kept on disk), next to writing the
+// whole list file, which each recorded term cost before; then the list closed
+// with its marks folded into the list file.
+
+#include "AuthoringTree.h"
+#include "CreateTemplate.h"
+#include "ZoExercise.h"
+#include "ZoWordList.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+const int kTerms = 100000;
+const int kRounds = 9;
+const double kGoalMs = 50.0;
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1.0e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    AuthoringTree fixture;
+    if (!fixture.setUp() || !fixture.reset()) {
+        out << "set-up failed\n";
+        return 1;
+    }
+    const QString language = QStringLiteral("German, Standard");
+    const QString name = QStringLiteral("Gross");
+    ZoWordList list;
+    list.setTitle(name);
+    for (int i = 0; i < kTerms; ++i) {
+        ZoExercise exercise;
+        exercise.setTerm(QStringLiteral("Wort %1").arg(i));
+        exercise.setLanguage(language);
+        exercise.addField(QStringLiteral("Translation"),
+                          {{QStringLiteral("Value"), QStringLiteral("mot %1").arg(i)},
+                           {QStringLiteral("Language"), QStringLiteral("French")}});
+        list.appendExercise(exercise);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (!ZoWordList::writeFile(ZoWordList::listDirectory(), list)) {
+        out << "cannot write the list\n";
+        return 1;
+    }
+    const double wholeWrite = msSince(timer);
+
+    auto view = fixture.newEditor();
+    CreateTemplate* page = view->templatePage();
+    page->fillListCombo();
+    const int index = page->cmbTemplateList->findText(name);
+    page->cmbTemplateList->setCurrentIndex(index);
+    timer.restart();
+    emit page->cmbTemplateList->activated(index);
+    const double opened = msSince(timer);
+    if (!page->list() || page->list()->exerciseCount() != kTerms) {
+        out << "the list was not shown\n";
+        return 1;
+    }
+    // Only the mark is timed, not the editor opening the next term.
+    page->cboxLoadNext->setChecked(false);
+
+    QList<double> marks;
+    for (int round = 0; round < kRounds; ++round) {
+        const int row = 7 + round * (kTerms / kRounds);
+        ZoExercise recorded;
+        recorded.assign(*page->list()->exerciseAt(row));
+        recorded.setId(QString::number(1000 + round));
+        recorded.setVoice(AuthoringTree::userName());
+        recorded.setMediaName(QStringLiteral("bench_%1.wav").arg(round));
+        page->rowUnderEdit = row;
+        timer.restart();
+        page->exerciseSaved(&recorded);
+        marks << msSince(timer);
+    }
+
+    timer.restart();
+    page->canClose();
+    const double closed = msSince(timer);
+    int kept = 0;
+    if (auto back = ZoWordList::readFile(ZoWordList::listDirectory(), name)) {
+        for (int i = 0; i < back->exerciseCount(); ++i)
+            kept += back->exerciseAt(i)->id().isEmpty() ? 0 : 1;
+    }
+    view.reset();
+    fixture.tearDown();
+
+    out << QStringLiteral("terms: %1, marks kept after closing: %2 of %3\n").arg(kTerms).arg(kept).arg(kRounds);
+    out << QStringLiteral("one recorded term marked and kept (median of %1): %2 ms, goal under %3 ms\n")
+                   .arg(kRounds).arg(median(marks), 0, 'f', 2).arg(kGoalMs, 0, 'f', 0);
+    out << QStringLiteral("the whole list file written (the former cost of each mark): %1 ms\n")
+                   .arg(wholeWrite, 0, 'f', 0);
+    out << QStringLiteral("list chosen: %1 ms; closed, marks folded in: %2 ms\n")
+                   .arg(opened, 0, 'f', 0).arg(closed, 0, 'f', 0);
+    return kept == kRounds && median(marks) < kGoalMs ? 0 : 2;
+}
