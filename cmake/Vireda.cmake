@@ -10,6 +10,14 @@ function(vireda_use_fast_linker)
   endif()
 endfunction()
 
+# Ends the folder's CMakeLists.txt here when the tests that run a Java VM are
+# not built (VIREDA_JVM_TESTS): what follows the call is built for them only.
+macro(vireda_jvm_tests_only)
+  if(NOT VIREDA_JVM_TESTS)
+    return()
+  endif()
+endmacro()
+
 # Adds each listed folder that has a CMakeLists.txt.
 function(vireda_add_subdirs)
   foreach(dir ${ARGN})
