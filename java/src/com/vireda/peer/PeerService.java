@@ -331,8 +331,8 @@ public final class PeerService {
     }
 
     /**
-     * Runs the service in a virtual machine with the heap its settings name and few malloc
-     * arenas, unless this one was given a heap on its command line or is that machine: its exit
+     * Runs the service in a virtual machine with the heap its settings name and a malloc arena
+     * a core, unless this one was given a heap on its command line or is that machine: its exit
      * status, or null to run here.
      */
     private static final String LAUNCHED = "vireda.peer.launched";
@@ -351,9 +351,11 @@ public final class PeerService {
                 "-D" + LAUNCHED + "=1", "-cp", System.getProperty("java.class.path"), PeerService.class.getName()));
         command.addAll(List.of(args));
         ProcessBuilder builder = new ProcessBuilder(command).inheritIO();
-        // Two malloc arenas, not one for each of many threads: the store's native reads and the
-        // compiler leave far less resident (about 80 MB less at 100,000 exercises and 200 clients).
-        builder.environment().putIfAbsent("MALLOC_ARENA_MAX", "2");
+        // A malloc arena a core, not eight: the store's native reads leave less resident (at 100,000
+        // exercises, 200 clients and uploads 469 MB instead of 512 MB); two would save a little more
+        // but make searches wait for each other's allocations.
+        builder.environment().putIfAbsent("MALLOC_ARENA_MAX",
+                Integer.toString(Math.max(2, Runtime.getRuntime().availableProcessors())));
         Process service = builder.start();
         Runtime.getRuntime().addShutdownHook(new Thread(service::destroy));
         return service.waitFor();
