@@ -24,8 +24,8 @@ import java.util.concurrent.atomic.AtomicLong;
  * DATA is a seeded peer data folder. Without a mode each search is one of ten fixed terms,
  * page 1. "varied": terms from the seeded vocabulary (whole words half the time, prefixes of
  * 1 to 6 letters otherwise), pages 1 to 20, both seeded languages. "mixed": varied searches
- * by all but 10 clients, and in the second half of the time 10 more upload exercises with a
- * 32 KB sound each. With "rush", 50 learners (registered first, each from its own loopback
+ * by all but 10 clients, and in the warm-up and the second half of the time 10 more upload
+ * exercises with a 32 KB sound each. With "rush", 50 learners (registered first, each from its own loopback
  * address) sign in at once a third of the way in. Prints its goals and whether they held;
  * the exit status is 0 when all held.
  */
@@ -371,7 +371,11 @@ public final class PeerLoad {
         }
         Samples uploads = new Samples();
         for (Uploader u : uploaders) {
-            threads.add(new Thread(() -> u.run(mid, end, uploads)));
+            // Uploads during the warm-up too, so the peer's compiler is done with them before they are measured.
+            threads.add(new Thread(() -> {
+                u.run(System.nanoTime(), start, new Samples());
+                u.run(mid, end, uploads);
+            }));
         }
         Samples pings = new Samples();
         threads.add(new Thread(() -> {
@@ -604,6 +608,13 @@ public final class PeerLoad {
                     }
                     client = null;
                 }
+            }
+            try {
+                if (client != null) {
+                    client.close();
+                }
+            } catch (IOException ignored) {
+                // done with it
             }
         }
     }

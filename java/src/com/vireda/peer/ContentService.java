@@ -13,6 +13,8 @@ import java.util.Map;
 import java.util.Set;
 import java.util.UUID;
 import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.Semaphore;
+import java.util.concurrent.TimeUnit;
 import java.util.regex.Pattern;
 
 import org.w3c.dom.Document;
@@ -51,9 +53,14 @@ public final class ContentService {
     private volatile SearchIndex lessons = new SearchIndex(PeerStore.LESSON_FILTERS);
     /** Held while content is stored and indexed, so the indexes keep the store's order. */
     private final Object writes = new Object();
-    /** Open once the indexes hold the stored content; searches and uploads wait for it. */
+    /** Open once the indexes hold the stored content; uploads wait for it, searches read the store meanwhile. */
     private final CountDownLatch indexed = new CountDownLatch(1);
     private volatile Exception indexFailure;
+    /**
+     * Searches of the store that run at once while the indexes are read: each looks at every
+     * row, so the others wait for a turn or for the indexes.
+     */
+    private final Semaphore storeSearches = new Semaphore(Math.max(1, Runtime.getRuntime().availableProcessors() / 2));
 
     /**
      * The indexes are read in the background, from their files when those hold the store's
@@ -111,7 +118,7 @@ public final class ContentService {
     }
 
     /** Waits until the indexes are read; fails when they could not be. */
-    private void awaitIndex() throws SQLException {
+    public void awaitIndexed() throws SQLException {
         try {
             indexed.await();
         } catch (InterruptedException e) {
@@ -121,6 +128,35 @@ public final class ContentService {
         if (indexFailure != null) {
             throw new SQLException("The search index could not be read", indexFailure);
         }
+    }
+
+    private interface Search {
+        SearchIndex.Page run() throws SQLException;
+    }
+
+    /**
+     * The index's answer once the indexes are read; until then (or when they could not be read)
+     * the same answer from the store.
+     */
+    private SearchIndex.Page search(Search index, Search stored) throws SQLException {
+        while (indexed.getCount() > 0 || indexFailure != null) {
+            try {
+                if (!storeSearches.tryAcquire(20, TimeUnit.MILLISECONDS)) {
+                    continue;
+                }
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                throw new SQLException("Interrupted while the search index was read", e);
+            }
+            try {
+                if (indexed.getCount() > 0 || indexFailure != null) {
+                    return stored.run();
+                }
+            } finally {
+                storeSearches.release();
+            }
+        }
+        return index.run();
     }
 
     /** A new persistent id: never "0" or "-1", 36 characters. */
@@ -271,7 +307,7 @@ public final class ContentService {
                 mediaName, Xml.serialize(e));
 
         // Added to the index after everything it read, in upload order.
-        awaitIndex();
+        awaitIndexed();
         Path stored = null;
         if (sound != null) {
             stored = mediaDirectory.resolve(mediaName);
@@ -350,7 +386,7 @@ public final class ContentService {
         String description = Xml.text(textual, "manifestDescription");
         String lang = Xml.text(textual, "langID");
         String level = Xml.attr(textual, "learnerLevelID");
-        awaitIndex();
+        awaitIndexed();
         synchronized (writes) {
             store.insertLesson(new PeerStore.Lesson(pmid, user.userId, title, description, lang, level,
                     Xml.serialize(l)));
@@ -488,8 +524,8 @@ public final class ContentService {
         Map<String, String> c = criteria(request);
         int size = number(c.get("max_results"), DEFAULT_PAGE_SIZE, 1, MAX_PAGE_SIZE);
         int page = number(c.get("page_num"), 1, 1, 1_000_000);
-        awaitIndex();
-        SearchIndex.Page found = exercises.search(c.get("query_langid"), c.get("term"), c, size, page);
+        SearchIndex.Page found = search(() -> exercises.search(c.get("query_langid"), c.get("term"), c, size, page),
+                () -> store.searchExercises(c.get("query_langid"), c.get("term"), c, size, page));
         StringBuilder body = new StringBuilder(4096).append("<exerciseQueryReply>")
                 .append(Xml.element("total_result_available", Integer.toString(found.total)));
         for (String doc : store.exerciseDocs(found.ids)) {
@@ -508,8 +544,9 @@ public final class ContentService {
         if (text.isEmpty()) {
             text = c.getOrDefault("description", "");
         }
-        awaitIndex();
-        SearchIndex.Page found = lessons.search(c.get("query_langid"), text, c, size, page);
+        String title = text;
+        SearchIndex.Page found = search(() -> lessons.search(c.get("query_langid"), title, c, size, page),
+                () -> store.searchLessons(c.get("query_langid"), title, c, size, page));
         StringBuilder body = new StringBuilder(4096).append("<lessonQueryReply>")
                 .append(Xml.element("total_result_available", Integer.toString(found.total)));
         for (String doc : store.lessonDocs(found.ids)) {
@@ -521,7 +558,7 @@ public final class ContentService {
 
     /** Adds already-built exercises in bulk (used to fill a peer for measurements). */
     public void addExercises(List<PeerStore.Exercise> rows) throws SQLException {
-        awaitIndex();
+        awaitIndexed();
         synchronized (writes) {
             store.insertExercises(rows);
             for (PeerStore.Exercise r : rows) {

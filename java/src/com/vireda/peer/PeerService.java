@@ -331,9 +331,9 @@ public final class PeerService {
     }
 
     /**
-     * Runs the service in a virtual machine with the heap its settings name, unless this one
-     * was given a heap on its command line or is that machine: its exit status, or null to
-     * run here.
+     * Runs the service in a virtual machine with the heap its settings name and a malloc arena
+     * a core, unless this one was given a heap on its command line or is that machine: its exit
+     * status, or null to run here.
      */
     private static final String LAUNCHED = "vireda.peer.launched";
 
@@ -350,7 +350,13 @@ public final class PeerService {
         List<String> command = new ArrayList<>(List.of(java, "-Xmx" + settings.heapMegabytes + "m",
                 "-D" + LAUNCHED + "=1", "-cp", System.getProperty("java.class.path"), PeerService.class.getName()));
         command.addAll(List.of(args));
-        Process service = new ProcessBuilder(command).inheritIO().start();
+        ProcessBuilder builder = new ProcessBuilder(command).inheritIO();
+        // A malloc arena a core, not eight: the store's native reads leave less resident (at 100,000
+        // exercises, 200 clients and uploads 469 MB instead of 512 MB); two would save a little more
+        // but make searches wait for each other's allocations.
+        builder.environment().putIfAbsent("MALLOC_ARENA_MAX",
+                Integer.toString(Math.max(2, Runtime.getRuntime().availableProcessors())));
+        Process service = builder.start();
         Runtime.getRuntime().addShutdownHook(new Thread(service::destroy));
         return service.waitFor();
     }

@@ -15,6 +15,8 @@ import java.util.Map;
 import java.util.concurrent.ConcurrentLinkedDeque;
 import java.util.concurrent.Semaphore;
 
+import org.sqlite.Function;
+
 /**
  * The peer's durable data in one SQLite file; every method is one unit of work.
  * Writes go through one connection, one at a time; reads take one of several
@@ -53,6 +55,7 @@ public final class PeerStore implements AutoCloseable {
     private static final String[] EXERCISE_FILTER_COLUMNS = {"media_lang_id", "voice", "speed_id", "country_id",
         "state_prov", "locality", "locale_desc", "fluency_id", "learner_level_id"};
     public static final String[] LESSON_FILTERS = {"results_langid", "results_learnerlevelid"};
+    private static final String[] LESSON_FILTER_COLUMNS = {"lang_id", "learner_level_id"};
 
     private static final String[] SCHEMA = {
         "CREATE TABLE IF NOT EXISTS users (uid TEXT PRIMARY KEY, username TEXT NOT NULL, "
@@ -72,6 +75,9 @@ public final class PeerStore implements AutoCloseable {
             + "voice TEXT, speed_id TEXT, country_id TEXT, state_prov TEXT, locality TEXT, locale_desc TEXT, "
             + "fluency_id TEXT, learner_level_id TEXT, media_file TEXT, created INTEGER NOT NULL, doc TEXT NOT NULL)",
         "CREATE UNIQUE INDEX IF NOT EXISTS idx_exercises_media ON exercises (media_file) WHERE media_file IS NOT NULL",
+        // Everything a search of the store reads, a twentieth of the rows' size: read instead of them.
+        "CREATE INDEX IF NOT EXISTS idx_exercises_search ON exercises (lang_id, term, media_lang_id, voice, speed_id, "
+            + "country_id, state_prov, locality, locale_desc, fluency_id, learner_level_id)",
         "CREATE TABLE IF NOT EXISTS lessons (pmid TEXT PRIMARY KEY, uid TEXT NOT NULL, title TEXT, description TEXT, "
             + "lang_id TEXT, learner_level_id TEXT, created INTEGER NOT NULL, doc TEXT NOT NULL)",
         "CREATE TABLE IF NOT EXISTS translations (pmid TEXT PRIMARY KEY, uid TEXT NOT NULL, exercise_a TEXT NOT NULL, "
@@ -169,6 +175,7 @@ public final class PeerStore implements AutoCloseable {
                 s.execute("PRAGMA busy_timeout=10000");
                 s.execute("PRAGMA query_only=1");
                 s.execute("PRAGMA cache_size=-" + READER_CACHE_KIB);
+                addFoldFunctions(reader);
             } catch (SQLException e) {
                 reader.close();
                 throw e;
@@ -176,6 +183,26 @@ public final class PeerStore implements AutoCloseable {
             allReaders.add(reader);
             return reader;
         }
+    }
+
+    /**
+     * The index's folding in SQL, so a search of the store compares as the index does:
+     * folded(x) is x folded, holds(x, needle) whether x folded holds the (folded) needle.
+     * Each connection has its own, since a function keeps the call it answers.
+     */
+    private static void addFoldFunctions(Connection c) throws SQLException {
+        Function.create(c, "folded", new Function() {
+            @Override
+            protected void xFunc() throws SQLException {
+                result(SearchIndex.fold(value_text(0)));
+            }
+        }, 1, Function.FLAG_DETERMINISTIC);
+        Function.create(c, "holds", new Function() {
+            @Override
+            protected void xFunc() throws SQLException {
+                result(SearchIndex.fold(value_text(0)).contains(value_text(1)) ? 1 : 0);
+            }
+        }, 2, Function.FLAG_DETERMINISTIC);
     }
 
     /** Runs one read on a free read connection (each statement reads one snapshot). */
@@ -593,6 +620,129 @@ public final class PeerStore implements AutoCloseable {
                 }
             }
             return result;
+        });
+    }
+
+    /**
+     * The page of exercises a search of the index would give, with the same total, read from
+     * the store: for searches while the index is not yet read. Every row is looked at.
+     */
+    public SearchIndex.Page searchExercises(String language, String text, Map<String, String> criteria, int pageSize,
+            int pageNumber) throws SQLException {
+        return search("exercises", "exercises INDEXED BY idx_exercises_search", new String[] {"term"},
+                EXERCISE_FILTER_COLUMNS, EXERCISE_FILTERS, language, text, criteria, pageSize, pageNumber);
+    }
+
+    /** The same for lessons, the text looked for in the title and the description. */
+    public SearchIndex.Page searchLessons(String language, String text, Map<String, String> criteria, int pageSize,
+            int pageNumber) throws SQLException {
+        return search("lessons", "lessons", new String[] {"title", "description"}, LESSON_FILTER_COLUMNS,
+                LESSON_FILTERS, language, text, criteria, pageSize, pageNumber);
+    }
+
+    /** What trim() takes from the ends of an ASCII text as the index folds it (NUL aside: see ascii()). */
+    private static final String ASCII_TRIMMED = "\u0001\u0002\u0003\u0004\u0005\u0006\u0007\u0008\u0009\n\u000b"
+            + "\u000c\r\u000e\u000f\u0010\u0011\u0012\u0013\u0014\u0015\u0016\u0017\u0018\u0019\u001a\u001b"
+            + "\u001c\u001d\u001e\u001f ";
+    /** True for a text of ASCII characters only, none of them NUL: SQLite's own lower() and trim() fold it. */
+    private static String ascii(String column) {
+        return "length(" + column + ") = length(CAST(" + column + " AS BLOB))";
+    }
+
+    /**
+     * Whether column folded is value (folded): at once when it is stored folded, else by SQLite's
+     * own functions for ASCII and by the index's fold otherwise.
+     */
+    private static String foldedIs(String column, List<Object> values, String value) {
+        values.add(value);
+        values.add(ASCII_TRIMMED);
+        values.add(value);
+        values.add(value);
+        return "(" + column + " = ? OR CASE WHEN " + ascii(column) + " THEN lower(trim(" + column + ", ?)) = ? "
+                + "ELSE folded(" + column + ") = ? END)";
+    }
+
+    /**
+     * Whether column folded holds needle (folded and trimmed, so the untrimmed text holds it as
+     * well). An ASCII text is folded by SQLite's lower(). Another holds an ASCII needle only
+     * when lower() of it does or it has one of the two characters whose folding gives ASCII ('İ'
+     * and the Kelvin sign); only those are folded here. An ASCII text never holds a needle that
+     * is not ASCII.
+     */
+    private static String foldedHolds(String column, List<Object> values, String needle) {
+        if (!isAscii(needle)) {
+            values.add(needle);
+            return "(CASE WHEN " + ascii(column) + " THEN 0 ELSE holds(" + column + ", ?) END)";
+        }
+        values.add(needle);
+        values.add(needle);
+        return "((instr(lower(" + column + "), ?) > 0 OR instr(" + column + ", '\u0130') > 0 OR instr(" + column
+                + ", '\u212a') > 0) AND (" + ascii(column) + " OR holds(" + column + ", ?)))";
+    }
+
+    private static boolean isAscii(String text) {
+        for (int i = 0; i < text.length(); i++) {
+            if (text.charAt(i) >= 0x80 || text.charAt(i) == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** Matches in row order, which is the order the index holds them in; scanned is the table or its index. */
+    private SearchIndex.Page search(String table, String scanned, String[] textColumns, String[] filterColumns,
+            String[] filterNames, String language, String text, Map<String, String> criteria, int pageSize,
+            int pageNumber) throws SQLException {
+        // Names below are fixed ones of this class, never input; every value is bound.
+        StringBuilder where = new StringBuilder("1");
+        List<Object> values = new ArrayList<>();
+        String lang = SearchIndex.fold(language);
+        if (!lang.isEmpty()) {
+            where.append(" AND ").append(foldedIs("lang_id", values, lang));
+        }
+        for (int i = 0; i < filterColumns.length; i++) {
+            String wanted = SearchIndex.fold(criteria.get(filterNames[i]));
+            if (!wanted.isEmpty()) {
+                where.append(" AND ").append(foldedIs(filterColumns[i], values, wanted));
+            }
+        }
+        String needle = SearchIndex.fold(text);
+        if (!needle.isEmpty()) {
+            where.append(" AND (");
+            for (int i = 0; i < textColumns.length; i++) {
+                where.append(i == 0 ? "" : " OR ").append(foldedHolds(textColumns[i], values, needle));
+            }
+            where.append(")");
+        }
+        long offset = (long) (pageNumber - 1) * pageSize;
+        // One pass: the page's rows with the count of all matches beside each.
+        String page = "SELECT t.pmid, m.total FROM (SELECT rowid AS r, count(*) OVER () AS total FROM " + scanned
+                + " WHERE " + where + " ORDER BY rowid LIMIT ? OFFSET ?) m JOIN " + table
+                + " t ON t.rowid = m.r ORDER BY m.r";
+        return read(c -> {
+            List<String> ids = new ArrayList<>();
+            int total = -1;
+            try (PreparedStatement ps = c.prepareStatement(page)) {
+                bind(ps, values.toArray());
+                ps.setInt(values.size() + 1, pageSize);
+                ps.setLong(values.size() + 2, offset);
+                try (ResultSet rs = ps.executeQuery()) {
+                    while (rs.next()) {
+                        ids.add(rs.getString(1));
+                        total = rs.getInt(2);
+                    }
+                }
+            }
+            if (total < 0) {
+                // Past the last page: the matches counted alone.
+                try (PreparedStatement ps = c.prepareStatement("SELECT count(*) FROM " + scanned + " WHERE " + where)) {
+                    bind(ps, values.toArray());
+                    try (ResultSet rs = ps.executeQuery()) {
+                        total = rs.next() ? rs.getInt(1) : 0;
+                    }
+                }
+            }
+            return new SearchIndex.Page(total, ids);
         });
     }
 

@@ -33,7 +33,7 @@ public final class SearchIndex {
         public final int total;
         public final List<String> ids;
 
-        Page(int total, List<String> ids) {
+        public Page(int total, List<String> ids) {
             this.total = total;
             this.ids = ids;
         }

@@ -68,11 +68,12 @@ public final class PeerTests {
                 {"searchPagesAndTotals", (Case) PeerTests::searchPagesAndTotals},
                 {"searchFilters", (Case) PeerTests::searchFilters},
                 {"indexFindsWhatAScanFinds", (Case) PeerTests::indexFindsWhatAScanFinds},
+                {"storeAnswersAsTheIndex", (Case) PeerTests::storeAnswersAsTheIndex},
                 {"hashingIsBounded", (Case) PeerTests::hashingIsBounded},
                 {"readsDoNotWaitForAWrite", (Case) PeerTests::readsDoNotWaitForAWrite},
                 {"manyReadsShareAFewConnections", (Case) PeerTests::manyReadsShareAFewConnections},
                 {"documentsReadAgainAnswerAsTheFirstTime", (Case) PeerTests::documentsReadAgainAnswerAsTheFirstTime},
-                {"searchesWaitForTheIndexTheStartDoesNot", (Case) PeerTests::searchesWaitForTheIndexTheStartDoesNot},
+                {"searchesAnswerWhileTheIndexIsRead", (Case) PeerTests::searchesAnswerWhileTheIndexIsRead},
                 {"lessonSearchAndDownload", (Case) PeerTests::lessonSearchAndDownload},
                 {"badInputChangesNothing", (Case) PeerTests::badInputChangesNothing},
                 {"dataSurvivesRestart", (Case) PeerTests::dataSurvivesRestart},
@@ -406,6 +407,74 @@ public final class PeerTests {
         }
     }
 
+    /**
+     * A search of the store gives what the index gives: the same page and total, texts and
+     * values folded alike (case, spaces and characters whose folding is ASCII), NULL columns.
+     */
+    static void storeAnswersAsTheIndex() throws Exception {
+        java.util.Random random = new java.util.Random(11);
+        String[] syllables = {"ma", "ña", "Ña", "ca", "SA", "pe", "ro", "li", " ", "ven", "ÄÖ", "𝄞", "\u0130", "\u212a",
+            "ki"};
+        String[] langs = {"spa", "eng", "SPA ", "\tEng", "", null, "\u212ar"};
+        String[] voices = {"ann", "Ann ", "BEA", "", null, "äNN", "\u0130"};
+        java.nio.file.Path dir = Files.createTempDirectory("vireda-store-search");
+        try (com.vireda.peer.PeerStore store = new com.vireda.peer.PeerStore(dir)) {
+            List<com.vireda.peer.PeerStore.Exercise> rows = new ArrayList<>();
+            for (int i = 0; i < 400; i++) {
+                StringBuilder term = new StringBuilder(random.nextInt(4) == 0 ? "  " : "");
+                for (int k = random.nextInt(5); k >= 0; k--) {
+                    term.append(syllables[random.nextInt(syllables.length)]);
+                }
+                String lang = langs[random.nextInt(langs.length)];
+                String[] filters = new String[com.vireda.peer.PeerStore.EXERCISE_FILTERS.length];
+                filters[0] = lang;
+                filters[1] = voices[random.nextInt(voices.length)];
+                filters[7] = random.nextBoolean() ? "3" : null;
+                rows.add(new com.vireda.peer.PeerStore.Exercise("e" + i, "t" + i, "m" + i, "u", term.toString(), lang,
+                        filters, null, "<exercise/>"));
+            }
+            store.insertExercises(rows);
+            for (int i = 0; i < 60; i++) {
+                store.insertLesson(new com.vireda.peer.PeerStore.Lesson("l" + i, "u",
+                        syllables[random.nextInt(syllables.length)] + syllables[random.nextInt(syllables.length)],
+                        i % 4 == 0 ? null : syllables[random.nextInt(syllables.length)] + "Ro",
+                        langs[random.nextInt(langs.length)], i % 2 == 0 ? "1" : "2", "<lesson/>"));
+            }
+            SearchIndex exercises = new SearchIndex(com.vireda.peer.PeerStore.EXERCISE_FILTERS);
+            SearchIndex lessons = new SearchIndex(com.vireda.peer.PeerStore.LESSON_FILTERS);
+            store.loadIndexes(exercises, lessons);
+            String[] needles = {"", "a", "A", "ñ", "Ñ", "ma", "sa", "i", "k", "ki", "kr", "i̇", "äö", "𝄞", "a ",
+                " ven", "maca", "ro li", "zzzz", "\u0130", "\u212a"};
+            String[][] filterRows = {{}, {"results_voice", "ann"}, {"results_voice", "i̇"}, {"results_voice", "bea"},
+                {"results_fluencylevelid", "3"}, {"results_langid", "SPA"}, {"results_langid", "k"}};
+            int compared = 0;
+            for (String lang : new String[] {"", "spa", "ENG", "kr", "fra"}) {
+                for (String needle : needles) {
+                    for (String[] f : filterRows) {
+                        Map<String, String> criteria = f.length == 0 ? Map.of() : Map.of(f[0], f[1]);
+                        String what = lang + "/" + needle + "/" + Arrays.toString(f);
+                        for (int[] page : new int[][] {{1000, 1}, {7, 1}, {7, 3}, {7, 40}}) {
+                            SearchIndex.Page want = exercises.search(lang, needle, criteria, page[0], page[1]);
+                            SearchIndex.Page got = store.searchExercises(lang, needle, criteria, page[0], page[1]);
+                            Check.equal(want.ids, got.ids, what + " page " + Arrays.toString(page));
+                            Check.equal(want.total, got.total, what + " total, page " + Arrays.toString(page));
+                            compared += want.total;
+                        }
+                        SearchIndex.Page want = lessons.search(lang, needle, criteria, 5, 2);
+                        SearchIndex.Page got = store.searchLessons(lang, needle, criteria, 5, 2);
+                        Check.equal(want.ids, got.ids, "lessons " + what);
+                        Check.equal(want.total, got.total, "lessons total " + what);
+                    }
+                }
+            }
+            Check.isTrue(compared > 10_000, "the searches found something: " + compared);
+        } finally {
+            try (var files = Files.walk(dir)) {
+                files.sorted(java.util.Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
+            }
+        }
+    }
+
     /** While a write holds the store, searches and sign-ins still read and answer. */
     static void readsDoNotWaitForAWrite() throws Exception {
         try (PeerFixture f = new PeerFixture()) {
@@ -431,10 +500,11 @@ public final class PeerTests {
     }
 
     /**
-     * The content service starts while its index cannot yet be read (the store is held), a
-     * search then waits for the index and finds what was stored, and an upload comes after it.
+     * The content service starts while its index cannot yet be read (the store's writer is
+     * held): a search answers meanwhile from the store, and once the index is read an upload
+     * comes after what it holds.
      */
-    static void searchesWaitForTheIndexTheStartDoesNot() throws Exception {
+    static void searchesAnswerWhileTheIndexIsRead() throws Exception {
         try (PeerFixture f = new PeerFixture()) {
             f.register("ann_lee", "pw", "");
             f.login("ann_lee", "pw");
@@ -450,35 +520,24 @@ public final class PeerTests {
         try (com.vireda.peer.PeerStore store = new com.vireda.peer.PeerStore(data)) {
             Element query = Xml.parse("<exerciseQuery><term>gat</term><query_langID>spa</query_langID>"
                     + "</exerciseQuery>").getDocumentElement();
-            String[] answer = new String[1];
             com.vireda.peer.ContentService content;
-            Thread searching;
             synchronized (store) {
                 content = pool.submit(() -> new com.vireda.peer.ContentService(store, data.resolve("media")))
                         .get(20, java.util.concurrent.TimeUnit.SECONDS);
                 com.vireda.peer.ContentService started = content;
-                searching = new Thread(() -> {
-                    try {
-                        answer[0] = started.exerciseQuery(query).text;
-                    } catch (java.sql.SQLException e) {
-                        answer[0] = e.toString();
-                    }
-                });
-                searching.start();
-                // the search either answers at once or waits for the index
-                while (searching.isAlive() && searching.getState() != Thread.State.WAITING) {
-                    Thread.onSpinWait();
-                }
+                String answer = pool.submit(() -> started.exerciseQuery(query).text)
+                        .get(20, java.util.concurrent.TimeUnit.SECONDS);
+                Element reply = Xml.parse(answer).getDocumentElement();
+                Check.equal("2", Xml.text(reply, "body", "exerciseQueryReply", "total_result_available"),
+                        "found while the index was not read");
+                Check.equal(2, Xml.children(Xml.at(reply, "body", "exerciseQueryReply"), "exercise").size(),
+                        "documents found while the index was not read");
             }
-            searching.join(20_000);
-            Check.isTrue(!searching.isAlive(), "the search answered once the index was read");
-            Element reply = Xml.parse(answer[0]).getDocumentElement();
-            Check.equal("2", Xml.text(reply, "body", "exerciseQueryReply", "total_result_available"),
-                    "found once the index was read");
+            content.awaitIndexed();
             content.addExercises(List.of(new com.vireda.peer.PeerStore.Exercise("NEW-1", "NEW-T", "NEW-M", "u",
                     "gata", "spa", new String[] {"spa", "", "", "", "", "", "", "", ""}, null,
                     "<exercise><manifest persistentManifestID=\"NEW-1\"/></exercise>")));
-            reply = Xml.parse(content.exerciseQuery(query).text).getDocumentElement();
+            Element reply = Xml.parse(content.exerciseQuery(query).text).getDocumentElement();
             Check.equal("3", Xml.text(reply, "body", "exerciseQueryReply", "total_result_available"),
                     "an exercise added after the index was read");
             List<Element> found = Xml.children(Xml.at(reply, "body", "exerciseQueryReply"), "exercise");
@@ -705,6 +764,8 @@ public final class PeerTests {
                         "<exercise><manifest persistentManifestID=\"LATE-1\"/></exercise>"));
             }
             f.peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0, data, null);
+            // Until then searches read the store.
+            f.peer.content().awaitIndexed();
             PeerFixture.Answer q = f.send(null, "exerciseQuery", "<term>ventan</term><query_langID>spa</query_langID>");
             Check.equal("2", q.at("body", "exerciseQueryReply", "total_result_available"), "file and what came after");
             Check.equal("0", f.send(null, "exerciseQuery", "<term>puerta</term><query_langID>spa</query_langID>")
@@ -716,6 +777,7 @@ public final class PeerTests {
                 s.executeUpdate("DELETE FROM exercises WHERE pmid = 'LATE-1'");
             }
             f.peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0, data, null);
+            f.peer.content().awaitIndexed();
             Check.equal("1", f.send(null, "exerciseQuery", "<term>puerta</term><query_langID>spa</query_langID>")
                     .at("body", "exerciseQueryReply", "total_result_available"), "read from the store");
             Check.equal("0", f.send(null, "exerciseQuery", "<term>ventanilla</term><query_langID>spa</query_langID>")
