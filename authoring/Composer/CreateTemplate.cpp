@@ -27,7 +27,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>

@@ -126,6 +126,9 @@ int runRow(const QString& source, int n)
     Silence silence;
     auto view = fixture.newEditor();
     CreateTemplate* page = view->templatePage();
+    // On screen and drawn once, as the learner's window is before an import.
+    view->show();
+    QCoreApplication::processEvents();
     ImportSteps::answerNextImport({{QString(), kGerman}}, name);
     QElapsedTimer timer;
     timer.start();
