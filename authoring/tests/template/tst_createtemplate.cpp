@@ -901,6 +901,37 @@ private slots:
         QCOMPARE(view->tEditTerm->toPlainText(), term);
     }
 
+    // A long list closed is let go of a piece at a time: it is gone once the
+    // window's loop has run, or with the page when that goes first.
+    void closedLongListIsLetGo_data()
+    {
+        QTest::addColumn<bool>("pageGoesFirst");
+        QTest::newRow("events run") << false;
+        QTest::newRow("page deleted at once") << true;
+    }
+
+    void closedLongListIsLetGo()
+    {
+        QFETCH(bool, pageGoesFirst);
+        QStringList terms;
+        for (int i = 0; i < 10000; ++i)
+            terms << QStringLiteral("Wort %1").arg(i);
+        QVERIFY(writeList(QStringLiteral("Lang"), terms));
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        choose(page, QStringLiteral("Lang"));
+        QPointer<ZoWordList> closed = page->list();
+        QVERIFY(closed);
+        page->cmbTemplateList->setCurrentIndex(0);
+        emit page->cmbTemplateList->activated(0);
+        QVERIFY(!page->list());
+        QCOMPARE(page->tblTemplate->model()->rowCount(), 0);
+        if (pageGoesFirst)
+            view.reset();
+        QTRY_VERIFY(!closed);
+        QCOMPARE(TermListSteps::idsInFile(QStringLiteral("Lang")).size(), terms.size());
+    }
+
     // Another user signing in closes the list, written, and empties the page.
     void anotherUserClosesTheList()
     {
