@@ -14,31 +14,30 @@
 #include "PluginLocator.h"
 #include "SettingsKeys.h"
 #include "TermEditor.h"
+#include "TermListModel.h"
 #include "WorkProgress.h"
 #include "ZoExercise.h"
 #include "ZoLesson.h"
-#include "ZoTable.h"
 #include "ZoUser.h"
 #include "ZoWordList.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMap>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
 const char* const kSoundDir = "Content";
 // Steps of the progress of reading a list file.
 constexpr int kProgressSteps = 1000;
-// How often pending events are processed during long work.
-constexpr qint64 kEventEveryMs = 25;
+// Terms a closed list lets go of between two turns of the window's loop.
+constexpr int kTermsFreedAtOnce = 4096;
 
 bool isStoredId(const QString& id)
 {
@@ -54,6 +53,19 @@ bool isSoundFile(const QString& name)
     return QFileInfo(QDir(QLatin1String(kSoundDir)).filePath(name)).isFile();
 }
 
+// Deletes list a piece at a time, so that a long list closes without the
+// window waiting; a list with a parent goes with it.
+void deleteInPieces(ZoWordList* list)
+{
+    for (int n = 0; n < kTermsFreedAtOnce && list->exerciseCount() > 0; ++n)
+        list->removeExercise(list->exerciseCount() - 1);
+    if (list->exerciseCount() == 0) {
+        delete list;
+        return;
+    }
+    QTimer::singleShot(0, list, [list] { deleteInPieces(list); });
+}
+
 } // namespace
 
 CreateTemplate::CreateTemplate(IMainWindow* host, TermEditor* editor)
@@ -67,16 +79,13 @@ CreateTemplate::CreateTemplate(IMainWindow* host, TermEditor* editor)
     mUsers = PluginLocator::load<IUserResource>(PluginFiles::ZoUserResource);
     mIconDir = QDir(QStringLiteral("Icons"));
 
-    tblTemplate->setLeftMargin(0);
-    tblTemplate->setNumCols(ColCount);
-    tblTemplate->hideColumn(ColId);
+    mModel = new TermListModel(this);
+    mModel->setDoneMark(QPixmap(mIconDir.filePath(QStringLiteral("checkSign.png"))));
+    tblTemplate->setModel(mModel);
+    tblTemplate->hideColumn(TermListModel::ColId);
     const int widths[] = {0, 40, 250, 80, 80};
-    for (int col = ColDone; col < ColCount; ++col) {
+    for (int col = TermListModel::ColDone; col < TermListModel::ColCount; ++col)
         tblTemplate->setColumnWidth(col, widths[col]);
-        tblTemplate->setColumnReadOnly(col, true);
-    }
-    tblTemplate->setReadOnly(true);
-    tblTemplate->setSingleRowSelection();
     ComboFit::of(cmbTemplateList);
     setTexts();
     fillListCombo();
@@ -86,9 +95,10 @@ CreateTemplate::CreateTemplate(IMainWindow* host, TermEditor* editor)
 
     connect(cmbTemplateList, QOverload<int>::of(&QComboBox::activated), this, &CreateTemplate::cmbTemplateListChanged);
     connect(cboxLoadNext, &QCheckBox::toggled, this, &CreateTemplate::noteHold);
-    connect(tblTemplate, &ZoTable::zoTableChanged, this, &CreateTemplate::tableSelectionChanged);
-    connect(tblTemplate, &ZoTable::mouseDoubleClick, this, &CreateTemplate::tblTemplateDoubleClick);
-    connect(tblTemplate, &ZoTable::keyPress, this, &CreateTemplate::tblTemplateEnterPressed);
+    connect(tblTemplate->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CreateTemplate::tableSelectionChanged);
+    connect(tblTemplate, &TermListView::doubleClicked, this, &CreateTemplate::tblTemplateDoubleClick);
+    connect(tblTemplate, &TermListView::keyPress, this, &CreateTemplate::tblTemplateEnterPressed);
     connect(btnImport, &QPushButton::clicked, this, &CreateTemplate::import);
     connect(btnDelete, &QPushButton::clicked, this, &CreateTemplate::btnDeleteClicked);
     connect(btnLoad, &QPushButton::clicked, this, &CreateTemplate::openExercise);
@@ -99,7 +109,7 @@ CreateTemplate::~CreateTemplate() = default;
 
 void CreateTemplate::setTexts()
 {
-    tblTemplate->setColumnLabels({QStringLiteral("Id"), tr("Done"), tr("Study Term"), tr("Language"), tr("Username")});
+    mModel->setColumnLabels({QStringLiteral("Id"), tr("Done"), tr("Study Term"), tr("Language"), tr("Username")});
 }
 
 void CreateTemplate::retranslate()
@@ -163,17 +173,20 @@ bool CreateTemplate::editorAgreesToLeave()
 
 bool CreateTemplate::writeListFile()
 {
-    if (!mList)
-        return false;
-    WorkProgress progress(this, mTitle, tr("Saving List..."), mList->exerciseCount());
+    return mList && writeListFile(mList.get());
+}
+
+bool CreateTemplate::writeListFile(ZoWordList* list)
+{
+    WorkProgress progress(this, mTitle, tr("Saving List..."), list->exerciseCount());
     // The window answers while a long list is written; the writing stops
     // before the list is touched again when the page or the list went.
-    const QPointer<ZoWordList> list(mList.get());
-    return ZoWordList::writeFile(mListDir, *mList, [&progress, &list](qint64 done, qint64) {
+    const QPointer<ZoWordList> written(list);
+    return ZoWordList::writeFile(mListDir, *list, [&progress, &written](qint64 done, qint64) {
         if (!progress.step(int(done)))
             return false;
         QCoreApplication::processEvents();
-        return !list.isNull();
+        return !written.isNull();
     });
 }
 
@@ -182,7 +195,16 @@ void CreateTemplate::closeList()
     if (!mList)
         return;
     writeListFile();
-    mList.reset();
+    dropList();
+}
+
+void CreateTemplate::dropList()
+{
+    mModel->setList(nullptr);
+    if (!mList)
+        return;
+    mList->setParent(this);
+    deleteInPieces(mList.release());
 }
 
 int CreateTemplate::fillListCombo()
@@ -211,9 +233,8 @@ int CreateTemplate::fillListCombo()
 
 void CreateTemplate::resetPage()
 {
-    tblTemplate->setNumRows(0);
+    mModel->setList(nullptr);
     tblTemplate->setShowGrid(true);
-    tblTemplate->setSingleRowSelection();
     setRowUnderEdit(-1);
     cmbTemplateList->setCurrentIndex(0);
     btnLoad->setEnabled(false);
@@ -242,7 +263,7 @@ void CreateTemplate::cmbTemplateListChanged(int index)
         return;
     }
     const QString name = cmbTemplateList->itemText(index);
-    tblTemplate->setNumRows(0);
+    mModel->setList(nullptr);
     setRowUnderEdit(-1);
     btnLoad->setEnabled(false);
     btnSaveAsLesson->setEnabled(false);
@@ -303,68 +324,23 @@ void CreateTemplate::sanitize(ZoWordList* list) const
     }
 }
 
-void CreateTemplate::markDone(int row, bool done)
-{
-    tblTemplate->setFixedItem(row, ColDone, QString(),
-                              done ? QPixmap(mIconDir.filePath(QStringLiteral("checkSign.png"))) : QPixmap());
-}
-
-void CreateTemplate::setRow(int row, const QHash<QString, QString>& values)
-{
-    const QString id = values.value(QStringLiteral("Id"));
-    tblTemplate->setText(row, ColId, id);
-    tblTemplate->setText(row, ColTerm, values.value(QStringLiteral("Term")));
-    tblTemplate->setText(row, ColLanguage, values.value(QStringLiteral("Language")));
-    tblTemplate->setText(row, ColVoice, values.value(QStringLiteral("Voice")));
-    markDone(row, !id.isEmpty());
-}
-
 bool CreateTemplate::displayList()
 {
     if (!mList)
         return true;
     setRowUnderEdit(-1);
-    tblTemplate->setNumRows(0);
-    ZoWordList* list = mList.get();
-    const int count = list->exerciseCount();
-    QPointer<CreateTemplate> self(this);
-    WorkProgress progress(this, mTitle, tr("Displaying List.  This could take a few minutes..."), count);
-    QElapsedTimer clock;
-    clock.start();
-    tblTemplate->setUpdatesEnabled(false);
-    tblTemplate->setNumRows(count);
-    const QPixmap check(mIconDir.filePath(QStringLiteral("checkSign.png")));
-    for (int i = 0; i < count; ++i) {
-        const QHash<QString, QString> values = list->exerciseAt(i)->toHash();
-        const QString id = values.value(QStringLiteral("Id"));
-        tblTemplate->setText(i, ColId, id);
-        tblTemplate->setFixedItem(i, ColDone, QString(), id.isEmpty() ? QPixmap() : check);
-        tblTemplate->setText(i, ColTerm, values.value(QStringLiteral("Term")));
-        tblTemplate->setText(i, ColLanguage, values.value(QStringLiteral("Language")));
-        tblTemplate->setText(i, ColVoice, values.value(QStringLiteral("Voice")));
-        if (i % 256 == 0) {
-            // The window answers meanwhile: the page or its list may go.
-            const bool going = progress.step(i);
-            if (going && clock.elapsed() >= kEventEveryMs) {
-                QCoreApplication::processEvents();
-                clock.restart();
-            }
-            if (!self)
-                return false;
-            if (mList.get() != list || !going) {
-                tblTemplate->setUpdatesEnabled(true);
-                return true;
-            }
-        }
-    }
+    // The view reads only the rows it shows.
+    mModel->setList(mList.get());
     verifyList();
-    if (count > 0)
-        tblTemplate->setCurrentCell(0, ColTerm);
-    tblTemplate->setUpdatesEnabled(true);
+    if (!mList)
+        return true;
+    if (mList->exerciseCount() > 0)
+        tblTemplate->selectRow(0);
     tblTemplate->redrawTable();
     cboxLoadNext->setChecked(true);
     btnLoad->setEnabled(false);
 
+    QPointer<CreateTemplate> self(this);
     openExercise();
     if (!self)
         return false;
@@ -384,14 +360,20 @@ void CreateTemplate::verifyList()
 {
     if (!mList || !mStore)
         return;
-    tblTemplate->setUpdatesEnabled(false);
+    ZoWordList* list = mList.get();
+    const int count = list->exerciseCount();
+    // Each term is looked at once; then only the recorded ones.
+    QList<int> recorded;
     QString idList;
-    for (int row = 0; row < tblTemplate->numRows(); ++row) {
-        const QString id = tblTemplate->text(row, ColId);
+    for (int row = 0; row < count; ++row) {
+        const QString id = list->exerciseAt(row)->id();
+        if (id.isEmpty())
+            continue;
+        recorded.append(row);
         if (isStoredId(id))
             idList += id + QLatin1Char(',');
     }
-    QMap<qint64, QString> stored;
+    QHash<qint64, QString> stored;
     if (!idList.isEmpty()) {
         const QList<QHash<QString, QString>> rows = mStore->search(QStringLiteral("Exercise"),
                                                                    {{QStringLiteral("IdList"), idList}});
@@ -400,34 +382,28 @@ void CreateTemplate::verifyList()
                                                                               + QLatin1Char(':')
                                                                               + found.value(QStringLiteral("Voice")));
     }
-    const int count = qMin(tblTemplate->numRows(), mList->exerciseCount());
-    for (int row = count - 1; row >= 0; --row) {
-        const QString id = tblTemplate->text(row, ColId);
-        if (id.isEmpty())
-            continue;
-        const QString key = tblTemplate->text(row, ColTerm) + QLatin1Char(':') + tblTemplate->text(row, ColVoice);
+    for (auto it = recorded.crbegin(); it != recorded.crend(); ++it) {
+        const int row = *it;
+        ZoExercise* exercise = list->exerciseAt(row);
+        const QString id = exercise->id();
+        const QString key = exercise->term() + QLatin1Char(':') + exercise->voice();
         if (isStoredId(id) && stored.value(id.toLongLong()) == key)
             continue;
-        tblTemplate->setText(row, ColId, QString());
-        markDone(row, false);
-        tblTemplate->setText(row, ColVoice, QString());
-        ZoExercise* exercise = mList->exerciseAt(row);
         exercise->setId(QString());
         exercise->setVoice(QString());
         exercise->setMediaPath(QString());
         exercise->setMediaName(QString());
+        mModel->termChanged(row);
         if (row == mRowUnderEdit)
             setRowUnderEdit(-1);
     }
-    tblTemplate->setUpdatesEnabled(true);
-    tblTemplate->viewport()->update();
-    if (mList->exerciseCount() == 0)
+    if (list->exerciseCount() == 0)
         btnSaveAsLesson->setEnabled(false);
 }
 
-void CreateTemplate::tableSelectionChanged(ZoTable* table)
+void CreateTemplate::tableSelectionChanged()
 {
-    if (table && table->currentRow() >= 0) {
+    if (tblTemplate->currentIndex().row() >= 0) {
         btnLoad->setEnabled(true);
         btnSaveAsLesson->setEnabled(true);
     }
@@ -437,7 +413,7 @@ void CreateTemplate::openExercise()
 {
     if (!mList || !mEditor || mList->exerciseCount() == 0)
         return;
-    const int row = tblTemplate->currentRow();
+    const int row = tblTemplate->currentIndex().row();
     if (row < 0 || row >= mList->exerciseCount())
         return;
     QPointer<CreateTemplate> self(this);
@@ -459,15 +435,15 @@ void CreateTemplate::openExercise()
         setRowUnderEdit(row);
 }
 
-void CreateTemplate::tblTemplateDoubleClick(int, int, int, const QPoint&)
+void CreateTemplate::tblTemplateDoubleClick(const QModelIndex&)
 {
-    if (tblTemplate->currentRow() >= 0)
+    if (tblTemplate->currentIndex().row() >= 0)
         openExercise();
 }
 
 void CreateTemplate::tblTemplateEnterPressed(QKeyEvent* event)
 {
-    const int row = tblTemplate->currentRow();
+    const int row = tblTemplate->currentIndex().row();
     if (!event || row < 0)
         return;
     // Return opens the current term; a key that moved to another row opens that one.
@@ -486,27 +462,27 @@ void CreateTemplate::exerciseSaved(ZoExercise* exercise)
     if (mRowUnderEdit < 0 || !exercise || !mList || mRowUnderEdit >= mList->exerciseCount())
         return;
     const int row = mRowUnderEdit;
-    setRow(row, exercise->toHash());
     mList->replaceExercise(row, *exercise);
+    mModel->termChanged(row);
     // The mark is kept even when the page is later deleted without closing;
     // closing the list folds it into the list file.
     if (!ZoWordList::appendMark(mListDir, *mList, row))
         writeListFile();
     if (!cboxLoadNext->isChecked() || mSavingBeforeOpen)
         return;
-    const int count = tblTemplate->numRows();
+    const int count = mList->exerciseCount();
     int next = -1;
     for (int r = row + 1; r < count && next < 0; ++r) {
-        if (tblTemplate->text(r, ColId).isEmpty())
+        if (mList->exerciseAt(r)->id().isEmpty())
             next = r;
     }
     for (int r = 0; r < count && next < 0; ++r) {
-        if (tblTemplate->text(r, ColId).isEmpty())
+        if (mList->exerciseAt(r)->id().isEmpty())
             next = r;
     }
     if (next < 0)
         return;
-    tblTemplate->setCurrentCell(next, ColTerm);
+    tblTemplate->selectRow(next);
     openExercise();
 }
 
@@ -541,10 +517,22 @@ void CreateTemplate::importFile(const QString& fileName)
     std::unique_ptr<ZoWordList> imported(result == QDialog::Accepted && dialog ? dialog->wordList() : nullptr);
     delete dialog.data();
     if (imported && ZoWordList::checkListName(imported->title()).isEmpty()) {
+        // The new list replaces a file of the same name only once it is written
+        // whole; the open list stays open when it cannot be.
+        const bool written = writeListFile(imported.get());
+        if (!self)
+            return;
+        if (!written) {
+            MessageBoxHelper::information(this, mTitle,
+                                          tr("The List '%1' could not be saved as \"%2\" and was not imported.")
+                                              .arg(imported->title(),
+                                                   QDir::toNativeSeparators(
+                                                       ZoWordList::fileName(mListDir, imported->title()))));
+            return;
+        }
         stopLoadingNext();
+        dropList();
         mList = std::move(imported);
-        // The new list replaces a file of the same name only now that it was read.
-        writeListFile();
         fillListCombo();
         const int index = cmbTemplateList->findText(mList->title(), Qt::MatchExactly);
         if (index > 0)
@@ -578,7 +566,7 @@ void CreateTemplate::deleteListFile()
         qCDebug(lcAuthoring) << "deleting list" << path << (removed ? "done" : "failed");
     }
     fillListCombo();
-    mList.reset();
+    dropList();
     resetPage();
 }
 
@@ -599,8 +587,8 @@ void CreateTemplate::saveAsLesson()
         return;
     ZoLesson lesson;
     QSet<QString> ids;
-    for (int row = 0; row < tblTemplate->numRows(); ++row) {
-        const QString id = tblTemplate->text(row, ColId);
+    for (int row = 0; row < mList->exerciseCount(); ++row) {
+        const QString id = mList->exerciseAt(row)->id();
         if (!id.isEmpty()) {
             lesson.addExerciseId(id);
             ids.insert(id);
@@ -632,7 +620,6 @@ void CreateTemplate::saveAsLesson()
     if (mHost)
         mHost->updateUploadCount();
 
-    tblTemplate->setUpdatesEnabled(false);
     // The lesson's terms leave in one pass (row by row costs the square of
     // the list); the rest is shown again.
     QList<ZoExercise> kept;
@@ -641,27 +628,23 @@ void CreateTemplate::saveAsLesson()
             kept.append(*list->exerciseAt(i));
     }
     list->setExercises(kept);
-    tblTemplate->setNumRows(int(kept.size()));
-    for (int i = 0; i < kept.size(); ++i)
-        setRow(i, kept.at(i).toHash());
+    mModel->reload();
     if (list->exerciseCount() == 0) {
         QFile::remove(ZoWordList::fileName(mListDir, list->title()));
         QFile::remove(ZoWordList::marksFileName(mListDir, list->title()));
         fillListCombo();
-        mList.reset();
+        dropList();
         resetPage();
     } else {
         writeListFile();
         setRowUnderEdit(-1);
         tblTemplate->clearSelection();
-        tblTemplate->setCurrentCell(0, ColTerm);
+        tblTemplate->selectRow(0);
         if (mEditor)
             mEditor->startNew();
         btnLoad->setEnabled(false);
         btnSaveAsLesson->setEnabled(false);
     }
-    tblTemplate->setUpdatesEnabled(true);
-    tblTemplate->viewport()->update();
     tblTemplate->redrawTable();
     MessageBoxHelper::information(this, mTitle, tr("Lesson Saved."));
 }

@@ -3,7 +3,6 @@
 #include "ui_CreateTemplate.h"
 
 #include <QDir>
-#include <QPoint>
 #include <QSettings>
 #include <QString>
 #include <QWidget>
@@ -14,9 +13,10 @@ class IDbManager;
 class IMainWindow;
 class IUserResource;
 class QKeyEvent;
+class QModelIndex;
 class TermEditor;
+class TermListModel;
 class ZoExercise;
-class ZoTable;
 class ZoWordList;
 
 // The "Import" page of the exercise editor: a term list imported from a text
@@ -28,8 +28,6 @@ class CreateTemplate : public QWidget, public Ui::CreateTemplate
     Q_OBJECT
 
 public:
-    enum Column { ColId, ColDone, ColTerm, ColLanguage, ColVoice, ColCount };
-
     // The editor receives the terms to record; its saved exercises come to
     // exerciseSaved, and stopLoadingNext ends the list's hold on it.
     CreateTemplate(IMainWindow* host, TermEditor* editor);
@@ -69,8 +67,8 @@ public slots:
     void openExercise();
     void exerciseSaved(ZoExercise* exercise);
     void stopLoadingNext();
-    void tableSelectionChanged(ZoTable* table);
-    void tblTemplateDoubleClick(int row, int col, int button, const QPoint& pos);
+    void tableSelectionChanged();
+    void tblTemplateDoubleClick(const QModelIndex& index);
     void tblTemplateEnterPressed(QKeyEvent* event);
     void btnDeleteClicked();
 
@@ -81,16 +79,18 @@ private:
     void setTexts();
     // Writes the open list to its file; false when it could not be written.
     bool writeListFile();
+    // Writes list to its file, the progress shown; false when it could not be written.
+    bool writeListFile(ZoWordList* list);
     // Asks the editor to save or give up its unsaved work; false keeps everything as it is.
     bool editorAgreesToLeave();
     void deleteListFile();
     // Writes, then closes the open list.
     void closeList();
+    // Closes the open list without writing it.
+    void dropList();
     // Shows the open list and opens its first term; false when the page was
     // deleted meanwhile.
     bool displayList();
-    void setRow(int row, const QHash<QString, QString>& values);
-    void markDone(int row, bool done);
     // Empties the table and the page's state; combo on the placeholder.
     void resetPage();
     // Sets the damaged file of list name aside and tells the user why.
@@ -109,6 +109,7 @@ private:
     QDir mIconDir;
     QDir mListDir;
     std::unique_ptr<ZoWordList> mList;
+    TermListModel* mModel = nullptr;
     int mRowUnderEdit = -1;
     bool mHolds = false;
     bool mSavingBeforeOpen = false;

@@ -31,6 +31,8 @@ constexpr qint64 kEventEveryMs = 25;
 // CR LF, a lone CR (old Mac files) and LF each end a line.
 QString withLineFeeds(const QString& text)
 {
+    if (!text.contains(QLatin1Char('\r')))
+        return text;
     QString result = text;
     result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -90,33 +92,35 @@ QString ImportForm::importableText(const QString& path, QString* refusal, int* d
     }
     if (text.isNull())
         return QString();
-    // A NUL or many controls and undecodable bytes: a picture, a program, or
+    // A NUL, or many controls and undecodable bytes: a picture, a program, or
     // UTF-16 without its mark.
-    qsizetype odd = 0;
-    bool nul = false;
+    qsizetype nuls = 0;
+    qsizetype controls = 0;
+    qsizetype undecoded = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u == 0) {
-            nul = true;
-            break;
-        }
-        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFD)
-            ++odd;
+        nuls += u == 0;
+        controls += u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+        undecoded += u == 0xFFFD;
     }
-    if (nul || (odd > 16 && odd * 10 > text.size())) {
+    const qsizetype odd = controls + undecoded;
+    if (nuls > 0 || (odd > 16 && odd * 10 > text.size())) {
         *refusal = tr("The selected file is not a text file and cannot be imported.\nIt may be a picture or a "
                       "program, or text in UTF-16 without a byte-order mark.\nPlease choose a text file saved "
                       "with UTF-8 Encoding.");
         return QString();
     }
     // Other controls (form feed, end of file, ...) cannot be stored in a list file.
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
-            continue;
-        kept += c;
+    QString kept = text;
+    if (controls > 0) {
+        kept = QString(text.size(), Qt::Uninitialized);
+        QChar* out = kept.data();
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x20 || u == '\t' || u == '\n' || u == '\r')
+                *out++ = c;
+        }
+        kept.truncate(out - kept.constData());
     }
     kept = ContentGate::toXmlText(kept);
     *dropped = int(text.size() - kept.size());
@@ -129,6 +133,7 @@ QString ImportForm::importableText(const QString& path, QString* refusal, int* d
             end = kept.size();
         ++lineNumber;
         const QStringView line = QStringView(kept).mid(start, end - start);
+        start = end + 1;
         if (line.size() > ContentGate::MaxImportLineLength) {
             *refusal = tr("Line %1 of the selected file is longer than %2 characters.\nThe file cannot be "
                           "imported; study terms are one a line.")
@@ -142,6 +147,9 @@ QString ImportForm::importableText(const QString& path, QString* refusal, int* d
                            .arg(ZoWordList::maxWords());
             return QString();
         }
+        // Only a longer line can hold a term too long.
+        if (line.size() <= ContentGate::MaxTermLength)
+            continue;
         for (const QStringView cell : line.split(QLatin1Char('\t'))) {
             if (cell.trimmed().size() > ContentGate::MaxTermLength) {
                 *refusal = tr("Line %1 of the selected file holds a term longer than %2 characters.\nThe file "
@@ -151,7 +159,6 @@ QString ImportForm::importableText(const QString& path, QString* refusal, int* d
                 return QString();
             }
         }
-        start = end + 1;
     }
     return kept;
 }
@@ -345,7 +352,6 @@ bool ImportForm::readList(const QString& name)
             MessageBoxHelper::information(this, mTitle, refusal);
         return false;
     }
-    const QStringList lines = text.split(QLatin1Char('\n'));
 
     // What each column gives, taken before the loop processes events.
     struct Column
@@ -366,23 +372,26 @@ bool ImportForm::readList(const QString& name)
     list->setTitle(name);
     QPointer<ImportForm> self(this);
     WorkProgress progress(parentWidget(), mTitle, tr("Importing List.  This could take a few minutes..."),
-                          int(lines.size()));
+                          int(text.size()));
     QElapsedTimer clock;
     clock.start();
     int sinceEvents = 0;
-    int done = 0;
-    for (const QString& line : lines) {
-        ++done;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).mid(start, end - start);
+        start = end + 1;
         if (line.isEmpty())
             continue;
-        const QStringList cells = line.split(QLatin1Char('\t'));
+        const QList<QStringView> cells = line.split(QLatin1Char('\t'));
         const int n = std::min(int(cells.size()), int(columns.size()));
         ZoExercise exercise;
         for (int i = 0; i < n; ++i) {
             const Column& column = columns.at(i);
             if (!column.imported)
                 continue;
-            const QString cell = cells.at(i).trimmed();
+            const QString cell = cells.at(i).trimmed().toString();
             if (column.studyTerm) {
                 exercise.setTerm(cell);
                 exercise.setLanguage(column.language);
@@ -397,7 +406,7 @@ bool ImportForm::readList(const QString& name)
             list->appendExercise(exercise);
         if (++sinceEvents == kLinesPerEventRound) {
             sinceEvents = 0;
-            progress.step(done);
+            progress.step(int(start));
             if (clock.elapsed() >= kEventEveryMs) {
                 QCoreApplication::processEvents();
                 clock.restart();

@@ -18,6 +18,10 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString kListFolder = QStringLiteral("Content/TemplateList");
@@ -32,8 +36,22 @@ constexpr qint64 kEventEveryMs = 25;
 // Bytes read and text written between two looks at the clock.
 constexpr qint64 kFilePiece = 256 * 1024;
 constexpr qsizetype kTextPiece = 64 * 1024;
+// Bytes of a list file written between two syncs to the disk, so that the
+// one when the file is committed is short.
+constexpr qint64 kSyncBytes = 8 * 1024 * 1024;
 
 int gMaxWordsForTests = 0;
+
+// What was written to file so far reaches the disk.
+bool syncData(QFileDevice* file)
+{
+#ifdef Q_OS_UNIX
+    return ::fdatasync(file->handle()) == 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
 
 // Reads a list file one token at a time, so it may come in pieces: only the
 // first "General" and "Exercises" of "WordList" are read, and of each
@@ -54,7 +72,7 @@ struct ListReading
         Skipped
     };
 
-    ListReading(const ZoDbHelper& helper, int maxWords, QList<ZoExercise>* exercises)
+    ListReading(const ZoDbHelper& helper, int maxWords, std::vector<std::unique_ptr<ZoExercise>>* exercises)
         : helper(helper)
         , maxWords(maxWords)
         , exercises(exercises)
@@ -63,7 +81,7 @@ struct ListReading
 
     const ZoDbHelper& helper;
     int maxWords;
-    QList<ZoExercise>* exercises;
+    std::vector<std::unique_ptr<ZoExercise>>* exercises;
     QList<Place> open;
     bool listFound = false;
     bool listGeneralSeen = false;
@@ -187,13 +205,13 @@ struct ListReading
             fields.append({fieldName, fieldValues});
             break;
         case Exercise: {
-            if (exercises->size() >= maxWords) {
+            if (exercises->size() >= size_t(qMax(0, maxWords))) {
                 tooManyWords = true;
                 return false;
             }
-            ZoExercise exercise;
-            ExerciseXml::fromValues(exercise, exerciseGeneral, fields, helper);
-            exercises->append(exercise);
+            auto exercise = std::make_unique<ZoExercise>();
+            ExerciseXml::fromValues(*exercise, exerciseGeneral, fields, helper);
+            exercises->push_back(std::move(exercise));
             break;
         }
         default:
@@ -327,16 +345,23 @@ void ZoWordList::setLanguage(QString language)
 }
 QList<ZoExercise> ZoWordList::exercises() const
 {
-    return mExercises;
+    QList<ZoExercise> result;
+    result.reserve(qsizetype(mExercises.size()));
+    for (const std::unique_ptr<ZoExercise>& exercise : mExercises)
+        result.append(*exercise);
+    return result;
 }
 void ZoWordList::setExercises(const QList<ZoExercise>& exercises)
 {
-    mExercises = exercises;
+    mExercises.clear();
+    mExercises.reserve(size_t(exercises.size()));
+    for (const ZoExercise& exercise : exercises)
+        mExercises.push_back(std::make_unique<ZoExercise>(exercise));
 }
 
 int ZoWordList::appendExercise(const ZoExercise& exercise)
 {
-    mExercises.append(exercise);
+    mExercises.push_back(std::make_unique<ZoExercise>(exercise));
     return 1;
 }
 
@@ -353,18 +378,18 @@ int ZoWordList::exerciseCount() const
 
 ZoExercise* ZoWordList::exerciseAt(int i)
 {
-    return &mExercises[i];
+    return mExercises.at(size_t(i)).get();
 }
 
 void ZoWordList::replaceExercise(int i, const ZoExercise& exercise)
 {
-    mExercises[i].assign(exercise);
+    mExercises.at(size_t(i))->assign(exercise);
 }
 
 void ZoWordList::removeExercise(int i)
 {
-    if (i >= 0 && i < mExercises.size())
-        mExercises.removeAt(i);
+    if (i >= 0 && size_t(i) < mExercises.size())
+        mExercises.erase(mExercises.begin() + i);
 }
 
 QHash<QString, QString> ZoWordList::toHash() const
@@ -392,7 +417,7 @@ QString ZoWordList::toXml() const
 
 QString ZoWordList::exerciseXml(int i) const
 {
-    return ExerciseXml::toXml(mExercises.at(i));
+    return ExerciseXml::toXml(*mExercises.at(size_t(i)));
 }
 
 bool ZoWordList::write(QIODevice* device, const Progress& progress) const
@@ -405,12 +430,20 @@ bool ZoWordList::write(QIODevice* device, const Progress& progress) const
     writer.setAutoFormattingIndent(1);
     QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     qint64 written = 0;
+    qint64 synced = 0;
+    auto* file = qobject_cast<QFileDevice*>(device);
     // What XML cannot hold never reaches the file, so it always reads back.
     auto flush = [&]() {
         const QByteArray bytes = encoder.encode(ContentGate::toXmlText(text));
         text.clear();
         written += bytes.size();
-        return !encoder.hasError() && written <= ContentGate::MaxListFileBytes && device->write(bytes) == bytes.size();
+        if (encoder.hasError() || written > ContentGate::MaxListFileBytes || device->write(bytes) != bytes.size())
+            return false;
+        if (file && written - synced >= kSyncBytes) {
+            synced = written;
+            return file->flush() && syncData(file);
+        }
+        return true;
     };
     writer.writeStartElement(QStringLiteral("WordList"));
     writer.writeStartElement(QStringLiteral("General"));
@@ -424,7 +457,7 @@ bool ZoWordList::write(QIODevice* device, const Progress& progress) const
     clock.start();
     const int count = exerciseCount();
     for (int i = 0; i < count; ++i) {
-        ExerciseXml::write(writer, mExercises.at(i));
+        ExerciseXml::write(writer, *mExercises[size_t(i)]);
         if (text.size() >= kTextPiece) {
             if (!flush())
                 return false;
@@ -455,7 +488,7 @@ bool ZoWordList::fromXml(const QString& text, QString* problem)
         return false;
     }
     ZoDbHelper helper;
-    QList<ZoExercise> exercises;
+    std::vector<std::unique_ptr<ZoExercise>> exercises;
     ListReading reading(helper, maxWords() - exerciseCount(), &exercises);
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
@@ -481,7 +514,8 @@ bool ZoWordList::fromXml(const QString& text, QString* problem)
     mTitle = reading.listGeneral.value(QStringLiteral("Title"));
     mUsername = reading.listGeneral.value(QStringLiteral("Username"));
     mLanguage = reading.listGeneral.value(QStringLiteral("Language"));
-    mExercises.append(exercises);
+    mExercises.insert(mExercises.end(), std::make_move_iterator(exercises.begin()),
+                      std::make_move_iterator(exercises.end()));
     return true;
 }
 
@@ -614,7 +648,7 @@ std::unique_ptr<ZoWordList> ZoWordList::readFile(const QDir& listDir, const QStr
     };
     ZoDbHelper helper;
     auto list = std::make_unique<ZoWordList>();
-    QList<ZoExercise> exercises;
+    std::vector<std::unique_ptr<ZoExercise>> exercises;
     ListReading reading(helper, maxWords(), &exercises);
     bool stopped = false;
     if (!readList(reader, reading, next, problem, &stopped))
@@ -649,7 +683,7 @@ bool ZoWordList::appendMark(const QDir& listDir, const ZoWordList& list, int i)
 {
     if (i < 0 || i >= list.exerciseCount() || !checkListName(list.title()).isEmpty())
         return false;
-    const QByteArray xml = ContentGate::toXmlText(ExerciseXml::toXml(list.mExercises.at(i))).toUtf8();
+    const QByteArray xml = ContentGate::toXmlText(ExerciseXml::toXml(*list.mExercises.at(size_t(i)))).toUtf8();
     if (xml.size() > kMaxMarkBytes)
         return false;
     QFile file(marksFileName(listDir, list.title()));

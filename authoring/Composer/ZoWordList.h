@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QDir;
 class QIODevice;
@@ -109,5 +110,6 @@ private:
     QString mTitle;
     QString mUsername;
     QString mLanguage;
-    QList<ZoExercise> mExercises;
+    // Each term on its own: a longer list never copies the terms it holds.
+    std::vector<std::unique_ptr<ZoExercise>> mExercises;
 };

@@ -615,8 +615,8 @@
         <translation>Liste wird gelesen (das kann einige Minuten dauern)...</translation>
     </message>
     <message>
-        <source>Displaying List.  This could take a few minutes...</source>
-        <translation>Liste wird angezeigt.  Das kann einige Minuten dauern...</translation>
+        <source>The List &apos;%1&apos; could not be saved as &quot;%2&quot; and was not imported.</source>
+        <translation>Die Liste &apos;%1&apos; konnte nicht als &quot;%2&quot; gespeichert werden und wurde nicht importiert.</translation>
     </message>
     <message>
         <source>Choose a file to import</source>

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         timer.start();
         page->importFile(path);
         imports << timer.nsecsElapsed() / 1.0e6;
-        rows = page->tblTemplate->rowCount();
+        rows = page->tblTemplate->model()->rowCount();
 
         page->cmbTemplateList->setCurrentIndex(0);
         emit page->cmbTemplateList->activated(0);
@@ -69,8 +69,8 @@ int main(int argc, char** argv)
         timer.restart();
         ZoWordList::readFile(ZoWordList::listDirectory(), QStringLiteral("Bench%1").arg(round));
         reads << timer.nsecsElapsed() / 1.0e6;
-        if (page->tblTemplate->rowCount() != kLines)
-            rows = page->tblTemplate->rowCount();
+        if (page->tblTemplate->model()->rowCount() != kLines)
+            rows = page->tblTemplate->model()->rowCount();
     }
     fixture.tearDown();
 

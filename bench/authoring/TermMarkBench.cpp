@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         recorded.setVoice(AuthoringTree::userName());
         recorded.setMediaName(QStringLiteral("bench_%1.wav").arg(round));
         // The page hands the term to the editor, as a double click does.
-        page->tblTemplate->setCurrentCell(row, CreateTemplate::ColTerm);
+        page->tblTemplate->selectRow(row);
         page->openExercise();
         if (page->rowUnderEdit() != row) {
             out << "the term was not opened\n";

@@ -126,6 +126,9 @@ int runRow(const QString& source, int n)
     Silence silence;
     auto view = fixture.newEditor();
     CreateTemplate* page = view->templatePage();
+    // On screen and drawn once, as the learner's window is before an import.
+    view->show();
+    QCoreApplication::processEvents();
     ImportSteps::answerNextImport({{QString(), kGerman}}, name);
     QElapsedTimer timer;
     timer.start();
@@ -134,7 +137,7 @@ int runRow(const QString& source, int n)
     const double importMs = msSince(timer);
     const double importSilence = silence.longest();
     bool whole = page->list() && page->list()->exerciseCount() == terms.size()
-                 && page->tblTemplate->rowCount() == terms.size();
+                 && page->tblTemplate->model()->rowCount() == terms.size();
 
     // Terms recorded, as the editor hands them back.
     page->cboxLoadNext->setChecked(false);
@@ -146,7 +149,7 @@ int runRow(const QString& source, int n)
         recorded.setId(QString::number(1000 + k));
         recorded.setVoice(AuthoringTree::userName());
         recorded.setMediaName(QStringLiteral("bench_%1.wav").arg(k));
-        page->tblTemplate->setCurrentCell(row, CreateTemplate::ColTerm);
+        page->tblTemplate->selectRow(row);
         page->openExercise();
         page->exerciseSaved(&recorded);
         marked << row;
@@ -161,7 +164,7 @@ int runRow(const QString& source, int n)
     emit page->cmbTemplateList->activated(index);
     const double reopenMs = msSince(timer);
     const double reopenSilence = silence.longest();
-    whole = whole && page->list() && page->tblTemplate->rowCount() == terms.size();
+    whole = whole && page->list() && page->tblTemplate->model()->rowCount() == terms.size();
     view.reset();
 
     // Every term and mark as it was.

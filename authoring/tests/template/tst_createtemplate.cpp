@@ -6,6 +6,7 @@
 #include "IFieldInfo.h"
 #include "ImportSteps.h"
 #include "MessageBoxHelper.h"
+#include "TermListModel.h"
 #include "TermListSteps.h"
 #include "ZoExercise.h"
 #include "ZoWordList.h"
@@ -86,12 +87,22 @@ class TestCreateTemplate : public QObject
         QCOMPARE(view.saveSession(), 1);
     }
 
+    // The text the page's table shows in a cell.
+    static QString cell(CreateTemplate* page, int row, int col)
+    {
+        return page->tblTemplate->model()->index(row, col).data().toString();
+    }
+
     static QStringList doneRows(CreateTemplate* page)
     {
         QStringList rows;
-        for (int row = 0; row < page->tblTemplate->rowCount(); ++row) {
-            const bool marked = !page->tblTemplate->pixmap(row, CreateTemplate::ColDone).isNull();
-            const bool id = !page->tblTemplate->text(row, CreateTemplate::ColId).isEmpty();
+        for (int row = 0; row < page->tblTemplate->model()->rowCount(); ++row) {
+            const bool marked = !page->tblTemplate->model()
+                                     ->index(row, TermListModel::ColDone)
+                                     .data(Qt::DecorationRole)
+                                     .value<QPixmap>()
+                                     .isNull();
+            const bool id = !cell(page, row, TermListModel::ColId).isEmpty();
             rows << QStringLiteral("%1%2").arg(marked ? "x" : "-", id == marked ? "" : "!");
         }
         return rows;
@@ -122,9 +133,9 @@ private slots:
         auto view = mFixture.newEditor();
         CreateTemplate* page = view->templatePage();
         choose(page, QStringLiteral("Tiere"));
-        QCOMPARE(page->tblTemplate->rowCount(), 3);
-        QCOMPARE(page->tblTemplate->text(1, CreateTemplate::ColTerm), QStringLiteral("Katze"));
-        QCOMPARE(page->tblTemplate->text(1, CreateTemplate::ColLanguage), kGerman);
+        QCOMPARE(page->tblTemplate->model()->rowCount(), 3);
+        QCOMPARE(cell(page, 1, TermListModel::ColTerm), QStringLiteral("Katze"));
+        QCOMPARE(cell(page, 1, TermListModel::ColLanguage), kGerman);
         QCOMPARE(doneRows(page), (QStringList{"-", "-", "-"}));
         QVERIFY(page->loadNextChecked());
         QVERIFY(page->btnDelete->isEnabled());
@@ -136,7 +147,7 @@ private slots:
         // The placeholder closes the list and empties the page.
         page->cmbTemplateList->setCurrentIndex(0);
         emit page->cmbTemplateList->activated(0);
-        QCOMPARE(page->tblTemplate->rowCount(), 0);
+        QCOMPARE(page->tblTemplate->model()->rowCount(), 0);
         QVERIFY(!page->list());
         QVERIFY(!page->loadNextChecked());
         QCOMPARE(page->rowUnderEdit(), -1);
@@ -169,7 +180,7 @@ private slots:
         choose(page, QStringLiteral("Zahlen"));
         for (int row : recorded) {
             if (page->rowUnderEdit() != row) {
-                page->tblTemplate->setCurrentCell(row, CreateTemplate::ColTerm);
+                page->tblTemplate->selectRow(row);
                 page->openExercise();
             }
             QCOMPARE(page->rowUnderEdit(), row);
@@ -193,8 +204,7 @@ private slots:
             choose(page, QStringLiteral("Farben"));
             recordAndSave(*view);
             recordAndSave(*view);
-            saved << page->tblTemplate->text(0, CreateTemplate::ColId)
-                  << page->tblTemplate->text(1, CreateTemplate::ColId) << QString();
+            saved << cell(page, 0, TermListModel::ColId) << cell(page, 1, TermListModel::ColId) << QString();
             QVERIFY(!saved.at(0).isEmpty() && !saved.at(1).isEmpty());
         }
         auto list = readList(QStringLiteral("Farben"));
@@ -206,7 +216,7 @@ private slots:
         CreateTemplate* page = view->templatePage();
         choose(page, QStringLiteral("Farben"));
         QCOMPARE(doneRows(page), (QStringList{"x", "x", "-"}));
-        QCOMPARE(page->tblTemplate->text(0, CreateTemplate::ColVoice), AuthoringTree::userName());
+        QCOMPARE(cell(page, 0, TermListModel::ColVoice), AuthoringTree::userName());
     }
 
     // Opening something that did not come from the list ends the link to its row.
@@ -240,7 +250,7 @@ private slots:
         view->cmbLanguages->setCurrentIndex(1);
         recordAndSave(*view);
         QCOMPARE(doneRows(page), (QStringList{"x", "-"}));
-        QCOMPARE(page->tblTemplate->text(1, CreateTemplate::ColTerm), QStringLiteral("Birne"));
+        QCOMPARE(cell(page, 1, TermListModel::ColTerm), QStringLiteral("Birne"));
         auto list = readList(QStringLiteral("Obst"));
         QVERIFY(list);
         QCOMPARE(list->exerciseAt(1)->term(), QStringLiteral("Birne"));
@@ -266,7 +276,7 @@ private slots:
         QStringList recorded;
         for (int i = 0; i < recordCount; ++i) {
             recordAndSave(*view);
-            recorded << page->tblTemplate->text(i, CreateTemplate::ColId);
+            recorded << cell(page, i, TermListModel::ColId);
         }
         const int hostUpdates = mFixture.host()->uploadCountUpdates;
         acceptNextLessonDialog(QStringLiteral("Aus der Liste %1").arg(recordCount));
@@ -287,14 +297,14 @@ private slots:
         QVERIFY(!page->btnSaveAsLesson->isEnabled());
         if (left.isEmpty()) {
             QVERIFY(!page->list());
-            QCOMPARE(page->tblTemplate->rowCount(), 0);
+            QCOMPARE(page->tblTemplate->model()->rowCount(), 0);
             QCOMPARE(page->cmbTemplateList->currentIndex(), 0);
             QCOMPARE(page->cmbTemplateList->findText(QStringLiteral("Lektion")), -1);
             return;
         }
         QStringList shown;
-        for (int row = 0; row < page->tblTemplate->rowCount(); ++row)
-            shown << page->tblTemplate->text(row, CreateTemplate::ColTerm);
+        for (int row = 0; row < page->tblTemplate->model()->rowCount(); ++row)
+            shown << cell(page, row, TermListModel::ColTerm);
         QCOMPARE(shown, left);
         auto list = readList(QStringLiteral("Lektion"));
         QVERIFY(list);
@@ -327,11 +337,11 @@ private slots:
         choose(page, QStringLiteral("Wetter"));
         recordAndSave(*view);
         recordAndSave(*view);
-        const QString first = page->tblTemplate->text(0, CreateTemplate::ColId);
+        const QString first = cell(page, 0, TermListModel::ColId);
         QVERIFY(AuthoringTree::store()->remove(QStringLiteral("Exercise"), {first}));
         view->customRefresh();
         QCOMPARE(doneRows(page), (QStringList{"-", "x"}));
-        QCOMPARE(page->tblTemplate->text(0, CreateTemplate::ColVoice), QString());
+        QCOMPARE(cell(page, 0, TermListModel::ColVoice), QString());
         QCOMPARE(page->list()->exerciseAt(0)->id(), QString());
         QCOMPARE(page->list()->exerciseAt(0)->mediaName(), QString());
     }
@@ -376,7 +386,7 @@ private slots:
         CreateTemplate* page = view->templatePage();
         choose(page, QStringLiteral("Kaputt"));
         QVERIFY(!page->list());
-        QCOMPARE(page->tblTemplate->rowCount(), 0);
+        QCOMPARE(page->tblTemplate->model()->rowCount(), 0);
         QCOMPARE(page->rowUnderEdit(), -1);
         const QString aside = listDir().filePath(QStringLiteral("Kaputt.xml.damaged"));
         const QStringList boxes = mFixture.tree().boxes();
@@ -489,7 +499,7 @@ private slots:
         page->cmbTemplateList->setCurrentIndex(1);
         emit page->cmbTemplateList->activated(1);
         QVERIFY(page->list());
-        QCOMPARE(page->tblTemplate->rowCount(), 1);
+        QCOMPARE(page->tblTemplate->model()->rowCount(), 1);
         QCOMPARE(view->tEditTerm->toPlainText(), QStringLiteral("Baum"));
     }
 
@@ -522,7 +532,7 @@ private slots:
         QVERIFY(QFileInfo::exists(listDir().filePath(QStringLiteral("Neu.xml"))));
         QCOMPARE(page->cmbTemplateList->findText(QStringLiteral("Alt")) > 0, !deleted);
         QCOMPARE(!page->list(), deleted);
-        QCOMPARE(page->tblTemplate->rowCount(), deleted ? 0 : 2);
+        QCOMPARE(page->tblTemplate->model()->rowCount(), deleted ? 0 : 2);
         QCOMPARE(page->rowUnderEdit(), deleted ? -1 : 0);
         if (deleted) {
             // Nothing writes the discarded list back.
@@ -553,7 +563,7 @@ private slots:
         page->importFile(path);
         QCOMPARE(mFixture.tree().boxes(), QStringList());
         QCOMPARE(page->cmbTemplateList->currentText(), QStringLiteral("Tiere"));
-        QCOMPARE(page->tblTemplate->rowCount(), 2);
+        QCOMPARE(page->tblTemplate->model()->rowCount(), 2);
         QVERIFY(page->loadNextChecked());
         QVERIFY(page->btnDelete->isEnabled());
         QCOMPARE(page->rowUnderEdit(), 0);
@@ -565,6 +575,62 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(stored->exerciseCount(), 2);
         QCOMPARE(stored->exerciseAt(1)->term(), QStringLiteral("Katze"));
+    }
+
+    // A list that cannot be written is not imported: the learner is told in
+    // the page's language, the open list stays, nothing is left half-written.
+    void importThatCannotBeWrittenIsRefused_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("message");
+        const QString file = QDir::toNativeSeparators(listDir().filePath(QStringLiteral("Tiere.xml")));
+        QTest::newRow("English") << false
+                                 << QStringLiteral("The List 'Tiere' could not be saved as \"%1\" and was not "
+                                                   "imported.")
+                                        .arg(file);
+        QTest::newRow("German") << true
+                                << QStringLiteral("Die Liste 'Tiere' konnte nicht als \"%1\" gespeichert werden und "
+                                                  "wurde nicht importiert.")
+                                       .arg(file);
+    }
+
+    void importThatCannotBeWrittenIsRefused()
+    {
+        QFETCH(bool, german);
+        QFETCH(QString, message);
+        QVERIFY(writeList(QStringLiteral("Obst"), {"Apfel", "Birne"}));
+        // A folder stands where the new list's file goes.
+        const QString blocked = listDir().filePath(QStringLiteral("Tiere.xml"));
+        QVERIFY(QDir().mkpath(blocked));
+        const QString path = termFile(QStringLiteral("tiere.txt"), "Hund\nKatze\n");
+        QVERIFY(!path.isEmpty());
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        choose(page, QStringLiteral("Obst"));
+        QTranslator translator;
+        if (german) {
+            QVERIFY(translator.load(TestTree::distPath() + QStringLiteral("/Translations/Deutsch/create-Deutsch.qm")));
+            QApplication::installTranslator(&translator);
+        }
+        const auto restore = qScopeGuard([&translator] { QApplication::removeTranslator(&translator); });
+        mFixture.tree().answerBoxes({0}); // overwrite what stands there
+        ImportSteps::answerNextImport({{QString(), kGerman}}, QStringLiteral("Tiere"));
+        page->importFile(path);
+        const QStringList boxes = mFixture.tree().boxes();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.last(), info(message));
+
+        QVERIFY(page->list());
+        QCOMPARE(page->list()->title(), QStringLiteral("Obst"));
+        QCOMPARE(page->tblTemplate->model()->rowCount(), 2);
+        QCOMPARE(cell(page, 1, TermListModel::ColTerm), QStringLiteral("Birne"));
+        QCOMPARE(page->cmbTemplateList->currentText(), QStringLiteral("Obst"));
+        QCOMPARE(page->cmbTemplateList->findText(QStringLiteral("Tiere")), -1);
+        QCOMPARE(listDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"Obst.xml", "Tiere.xml"}));
+        QVERIFY(QFileInfo(blocked).isDir());
+        QCOMPARE(QDir(blocked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(TermListSteps::idsInFile(QStringLiteral("Obst")), (QStringList{QString(), QString()}));
     }
 
     // What the learner imports is refused or cleaned, with its message, before
@@ -633,7 +699,7 @@ private slots:
         QCOMPARE(mFixture.tree().boxes().size(), 1);
         if (terms.isEmpty()) {
             QVERIFY(!page->list());
-            QCOMPARE(page->tblTemplate->rowCount(), 0);
+            QCOMPARE(page->tblTemplate->model()->rowCount(), 0);
             QCOMPARE(listDir().entryList(QDir::Files | QDir::Hidden), QStringList());
             QVERIFY(!QApplication::activeModalWidget());
             return;
@@ -676,7 +742,7 @@ private slots:
         choose(chooser->templatePage(), QStringLiteral("Vorrat"));
         if (lines <= limit) {
             QVERIFY(chooser->templatePage()->list());
-            QCOMPARE(chooser->templatePage()->tblTemplate->rowCount(), lines);
+            QCOMPARE(chooser->templatePage()->tblTemplate->model()->rowCount(), lines);
         } else {
             QVERIFY(!chooser->templatePage()->list());
             QCOMPARE(mFixture.tree().boxes().size(), 1);
@@ -698,7 +764,7 @@ private slots:
             auto stored = readList(QStringLiteral("Woerter"));
             QVERIFY(stored);
             QCOMPARE(stored->exerciseCount(), lines);
-            QCOMPARE(page->tblTemplate->rowCount(), lines);
+            QCOMPARE(page->tblTemplate->model()->rowCount(), lines);
         } else {
             QCOMPARE(mFixture.tree().boxesSince(mark),
                      QStringList{info(QStringLiteral("The selected file holds more than 3 lines of study terms.\nA "
@@ -744,7 +810,7 @@ private slots:
         for (int i = 0; i < stored->exerciseCount(); ++i)
             found << stored->exerciseAt(i)->term();
         QCOMPARE(found, terms);
-        QCOMPARE(page->tblTemplate->rowCount(), readable ? 2 : 0);
+        QCOMPARE(page->tblTemplate->model()->rowCount(), readable ? 2 : 0);
     }
     // The file name names the list, whatever title its content carries.
     void theFileNameIsTheTitle_data()
@@ -793,13 +859,14 @@ private slots:
         CreateTemplate* page = view->templatePage();
         QApplication::installTranslator(&german);
         view->retranslateView();
-        const QStringList shown{page->btnImport->text(),
-                                page->btnDelete->text(),
-                                page->btnLoad->text(),
-                                page->btnSaveAsLesson->text(),
-                                page->cboxLoadNext->text(),
-                                page->cmbTemplateList->itemText(0),
-                                page->tblTemplate->horizontalHeaderItem(CreateTemplate::ColTerm)->text()};
+        const QStringList shown{
+            page->btnImport->text(),
+            page->btnDelete->text(),
+            page->btnLoad->text(),
+            page->btnSaveAsLesson->text(),
+            page->cboxLoadNext->text(),
+            page->cmbTemplateList->itemText(0),
+            page->tblTemplate->model()->headerData(TermListModel::ColTerm, Qt::Horizontal).toString()};
         QApplication::removeTranslator(&german);
         view->retranslateView();
         QCOMPARE(shown, (QStringList{"Durchsuchen", "Liste löschen", "Bearbeiten", "Als Lektion speichern",
@@ -834,6 +901,37 @@ private slots:
         QCOMPARE(view->tEditTerm->toPlainText(), term);
     }
 
+    // A long list closed is let go of a piece at a time: it is gone once the
+    // window's loop has run, or with the page when that goes first.
+    void closedLongListIsLetGo_data()
+    {
+        QTest::addColumn<bool>("pageGoesFirst");
+        QTest::newRow("events run") << false;
+        QTest::newRow("page deleted at once") << true;
+    }
+
+    void closedLongListIsLetGo()
+    {
+        QFETCH(bool, pageGoesFirst);
+        QStringList terms;
+        for (int i = 0; i < 10000; ++i)
+            terms << QStringLiteral("Wort %1").arg(i);
+        QVERIFY(writeList(QStringLiteral("Lang"), terms));
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        choose(page, QStringLiteral("Lang"));
+        QPointer<ZoWordList> closed = page->list();
+        QVERIFY(closed);
+        page->cmbTemplateList->setCurrentIndex(0);
+        emit page->cmbTemplateList->activated(0);
+        QVERIFY(!page->list());
+        QCOMPARE(page->tblTemplate->model()->rowCount(), 0);
+        if (pageGoesFirst)
+            view.reset();
+        QTRY_VERIFY(!closed);
+        QCOMPARE(TermListSteps::idsInFile(QStringLiteral("Lang")).size(), terms.size());
+    }
+
     // Another user signing in closes the list, written, and empties the page.
     void anotherUserClosesTheList()
     {
@@ -845,7 +943,7 @@ private slots:
         QVERIFY(SignedInUser::signIn(QStringLiteral("jonas"), {kGerman}));
         view->refreshData();
         QVERIFY(!page->list());
-        QCOMPARE(page->tblTemplate->rowCount(), 0);
+        QCOMPARE(page->tblTemplate->model()->rowCount(), 0);
         QCOMPARE(page->rowUnderEdit(), -1);
         QCOMPARE(page->cmbTemplateList->currentIndex(), 0);
         QVERIFY(page->cmbTemplateList->findText(QStringLiteral("Geteilt")) > 0);
