@@ -95,7 +95,10 @@ void CreateExerciseView::init()
     mFieldsLayout->setSpacing(0);
     mFieldsLayout->setContentsMargins(0, 0, 0, 0);
     mFieldsLayout->setAlignment(Qt::AlignTop);
+    // The rows keep the height their fonts need: the frame follows its layout.
+    mFieldsScroll->setWidgetResizable(true);
     mFieldsScroll->setWidget(mFieldsFrame);
+    mFieldsFrame->installEventFilter(this);
     groupLayout->addWidget(mFieldsScroll);
 
     mSession = new CreateSession(mHost, this);
@@ -551,8 +554,6 @@ void CreateExerciseView::resizeFields()
 {
     if (!mFieldsFrame)
         return;
-    mFieldsLayout->activate();
-    mFieldsFrame->resize(qMax(0, mFieldsScroll->width() - 19), mFieldsFrame->sizeHint().height());
     // A whole row of fields stays in sight at any font; more rows scroll.
     int row = 0;
     for (IFieldInfo* field : std::as_const(mFields))
@@ -566,6 +567,14 @@ void CreateExerciseView::resizeEvent(QResizeEvent* event)
 {
     ICreate::resizeEvent(event);
     resizeFields();
+}
+
+bool CreateExerciseView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A row's needs change with its font and texts.
+    if (watched == mFieldsFrame && event->type() == QEvent::LayoutRequest)
+        resizeFields();
+    return ICreate::eventFilter(watched, event);
 }
 
 void CreateExerciseView::setRecordIcon(const char* name)

@@ -399,10 +399,10 @@ int Bookshelf::redrawView()
         QFont heading(bold);
         heading.setPointSize(mHost->mFont->pointSize() + 5);
         lblStudylist->setFont(heading);
-        // The fixed heights hold the display font.
-        lblFindContent->setMaximumHeight(qMax(15, QFontMetrics(bold).height()));
-        label_3->setMaximumHeight(qMax(15, QFontMetrics(label_3->font()).height()));
-        lblStudylist->setMaximumHeight(qMax(20, QFontMetrics(heading).height()));
+        // The fixed heights hold the display font, with the label's own margins.
+        lblFindContent->setMaximumHeight(qMax(15, lblFindContent->sizeHint().height()));
+        label_3->setMaximumHeight(qMax(15, label_3->sizeHint().height()));
+        lblStudylist->setMaximumHeight(qMax(20, lblStudylist->sizeHint().height()));
     }
     return 1;
 }

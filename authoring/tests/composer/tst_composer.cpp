@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
@@ -349,6 +350,49 @@ private slots:
         QCOMPARE(view->fieldWidgets().size(), 1);
         QVERIFY(view->isModified());
         QTRY_VERIFY(first.isNull());
+    }
+
+    void fieldRowsWholeAtLargeFont_data()
+    {
+        QTest::addColumn<bool>("fontFirst");
+        QTest::newRow("font grown, then rows added") << true;
+        QTest::newRow("rows added, then font grown") << false;
+    }
+
+    // At the largest font each row of fields gets the height it asks for:
+    // labels and combos whole, a whole line of text in each box.
+    void fieldRowsWholeAtLargeFont()
+    {
+        QFETCH(bool, fontFirst);
+        const int before = mFixture.host()->mFont->pointSize();
+        const auto restore = qScopeGuard([&] { mFixture.host()->changeFont(before); });
+        std::unique_ptr<ScreenTexts::PointSize> size;
+        auto grow = [&] {
+            size = std::make_unique<ScreenTexts::PointSize>(12);
+            mFixture.host()->changeFont(12);
+        };
+        auto form = newForm();
+        CreateExerciseView* view = form->exerciseEditor();
+        if (fontFirst)
+            grow();
+        QTest::mouseClick(view->btnAddField, Qt::LeftButton);
+        QTest::mouseClick(view->btnAddField, Qt::LeftButton);
+        static_cast<FieldTranslation*>(view->fieldWidgets().first())
+            ->tEditFieldValue1->setPlainText(QStringLiteral("Übung"));
+        if (!fontFirst)
+            grow();
+        auto cutRows = [&] {
+            QStringList cut;
+            for (IFieldInfo* field : view->fieldWidgets()) {
+                if (field->height() < field->sizeHint().height())
+                    cut << QStringLiteral("row %1 px high, needs %2")
+                               .arg(field->height())
+                               .arg(field->sizeHint().height());
+                cut << ScreenTexts::cut(field);
+            }
+            return cut;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(cutRows().isEmpty(), qPrintable(cutRows().join(QStringLiteral("; "))), 2000);
     }
 
     void recordingButtons_data()
@@ -759,6 +803,9 @@ private slots:
         everyPage([&](const QString& page) {
             QTRY_VERIFY2(ScreenTexts::cut(form.get()).isEmpty(),
                          qPrintable(page + QStringLiteral(": ") + ScreenTexts::cut(form.get()).join("; ")));
+            // Its least width fits a maximised window's tab at large text.
+            const QString wide = ScreenTexts::widerThanLargeTextTab(form.get());
+            QVERIFY2(wide.isEmpty(), qPrintable(page + QStringLiteral(": ") + wide));
         });
     }
 };

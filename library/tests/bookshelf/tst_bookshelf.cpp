@@ -1172,6 +1172,10 @@ void BookshelfTest::textsOnScreen()
     selectLessons(true);
     QVERIFY(child<QTableView>("tblLesson")->isVisible());
     QTRY_VERIFY2(ScreenTexts::cut(page()).isEmpty(), qPrintable(ScreenTexts::cut(page()).join("; ")));
+    // Its least width fits a maximised window's tab at large text: the
+    // tables shrink and scroll, not the form.
+    QVERIFY2(ScreenTexts::widerThanLargeTextTab(page()).isEmpty(),
+             qPrintable(ScreenTexts::widerThanLargeTextTab(page())));
 }
 
 // A lesson of more than two reading parts added back by a double click: the

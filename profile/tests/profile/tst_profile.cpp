@@ -5,6 +5,7 @@
 #include "INetManager.h"
 #include "LanguageComboHelper.h"
 #include "PluginLocator.h"
+#include "ScreenTexts.h"
 #include "SignedInUser.h"
 #include "TestDatabase.h"
 #include "TestHost.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -611,6 +613,30 @@ private slots:
         QCoreApplication::removeTranslator(&translator);
         switchLanguage();
         QCOMPARE(child<QComboBox>("cmbCountries")->currentText(), QStringLiteral("Austria"));
+    }
+
+    void fitsATabAtLargeText_data() { ScreenTexts::addLanguageAndFontRows(); }
+
+    // In English and German at the smallest and largest font the form needs
+    // no more width than a maximised window gives its tab at large text.
+    void fitsATabAtLargeText()
+    {
+        QFETCH(bool, german);
+        QFETCH(int, pointSize);
+        const auto restore = qScopeGuard([this] {
+            mHost->changeFont(10);
+            mForm->retranslateView();
+        });
+        ScreenTexts::PointSize size(pointSize);
+        mHost->changeFont(pointSize);
+        std::unique_ptr<ScreenTexts::German> de;
+        if (german)
+            de = std::make_unique<ScreenTexts::German>();
+        mForm->retranslateView();
+        showUser(QStringLiteral("maria"), {QStringLiteral("French"), QStringLiteral("Italian")});
+        QCoreApplication::processEvents();
+        const QString wide = ScreenTexts::widerThanLargeTextTab(mForm->widget());
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void germanTexts()

@@ -1023,6 +1023,9 @@ private slots:
         searchFor(QStringLiteral("x"), languages()->itemText(1));
         QCOMPARE(table()->rowCount(), 1);
         QTRY_VERIFY2(ScreenTexts::cut(form()).isEmpty(), qPrintable(ScreenTexts::cut(form()).join("; ")));
+        // Its least width fits a maximised window's tab at large text.
+        QVERIFY2(ScreenTexts::widerThanLargeTextTab(form()).isEmpty(),
+                 qPrintable(ScreenTexts::widerThanLargeTextTab(form())));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "MessageBoxHelper.h"
 #include "ProgressWatch.h"
 #include "QueryTableFixture.h"
+#include "ScreenTexts.h"
 #include "WorkProgress.h"
 
 #include <QAbstractButton>
@@ -284,6 +285,32 @@ private slots:
         // The other learner does not hear this one's take.
         QVERIFY(!QFile::exists(mFx->path(QLatin1String(kRecording))));
         QVERIFY(!button("btnStudentPlay")->isEnabled());
+    }
+
+    void fitsATabAtLargeText_data() { ScreenTexts::addLanguageAndFontRows(); }
+
+    // In English and German at the smallest and largest font the form needs
+    // no more width than a maximised window gives its tab at large text, also
+    // while it records: the list shrinks and scrolls, not the form.
+    void fitsATabAtLargeText()
+    {
+        QFETCH(bool, german);
+        QFETCH(int, pointSize);
+        mFx->appendStored(mFx->addExercise(QStringLiteral("chat")));
+        ScreenTexts::PointSize size(pointSize);
+        std::unique_ptr<ScreenTexts::German> de;
+        if (german)
+            de = std::make_unique<ScreenTexts::German>();
+        openForm();
+        mHost->changeFont(pointSize);
+        mForm->retranslateView();
+        QVERIFY2(ScreenTexts::widerThanLargeTextTab(form()).isEmpty(),
+                 qPrintable(ScreenTexts::widerThanLargeTextTab(form())));
+        click("btnStudentRecord");
+        QVERIFY(child<QLabel>("lblRecording")->isVisible());
+        QVERIFY2(ScreenTexts::widerThanLargeTextTab(form()).isEmpty(),
+                 qPrintable(ScreenTexts::widerThanLargeTextTab(form())));
+        click("btnStudentStop");
     }
 
     void fontChangeReachesTheTexts()

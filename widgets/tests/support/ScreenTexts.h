@@ -18,8 +18,10 @@
 #include <QSettings>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTranslator>
@@ -178,8 +180,53 @@ public:
             }
             if (auto* view = qobject_cast<QAbstractItemView*>(w))
                 cut << cutInView(view);
+            cut << cutBelow(w);
         }
         return cut;
+    }
+
+    // Where a tab's form is wider at its least than the page a maximised
+    // window gives it on a 1280x800 screen with the text of a desktop at
+    // 150 % (853 of the program's pixels, less the window's borders and the
+    // tab frame): the form would scroll sideways. Empty when it fits.
+    static QString widerThanLargeTextTab(QWidget* form)
+    {
+        const int screen = 853;
+        const int borders = 2 * 4;
+        QTabWidget tabs;
+        auto* page = new QWidget;
+        tabs.addTab(page, QStringLiteral("Tab"));
+        tabs.resize(screen - borders, 400);
+        tabs.show();
+        if (!QTest::qWaitForWindowExposed(&tabs))
+            return QStringLiteral("no tab widget on screen");
+        const int room = page->width();
+        if (leastWidth(form) <= room)
+            return QString();
+        // The innermost widget still too wide, and the least widths of what it holds.
+        QWidget* widest = form;
+        for (bool deeper = true; deeper;) {
+            deeper = false;
+            for (QWidget* child : widest->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!child->isWindow() && !child->isHidden() && leastWidth(child) > room) {
+                    widest = child;
+                    deeper = true;
+                    break;
+                }
+            }
+        }
+        QStringList parts;
+        for (QWidget* child : widest->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow() && !child->isHidden())
+                parts << QStringLiteral("%1 %2").arg(child->objectName()).arg(leastWidth(child));
+        }
+        return QStringLiteral("%1 needs %2 px, the tab gives %3; %4 needs %5: %6")
+            .arg(form->objectName())
+            .arg(leastWidth(form))
+            .arg(room)
+            .arg(widest->objectName())
+            .arg(leastWidth(widest))
+            .arg(parts.join(QStringLiteral(", ")));
     }
 
     // Texts whose German is deliberately the same word (names, numbers, words
@@ -262,6 +309,8 @@ public:
     };
 
 private:
+    static int leastWidth(QWidget* w) { return w->minimumSizeHint().expandedTo(w->minimumSize()).width(); }
+
     static QHeaderView* columnHeader(QWidget* w)
     {
         if (auto* table = qobject_cast<QTableView*>(w))
@@ -284,6 +333,31 @@ private:
         option.text = button->text();
         const int least = button->style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(1, 1), button).width();
         return hint > least ? hint : 0;
+    }
+
+    // A text whose bottom or top is cut: a label, button or combo lower than
+    // it needs, a text box lower than one line of its text.
+    static QStringList cutBelow(QWidget* w)
+    {
+        const QString name = w->objectName();
+        const bool text = (qobject_cast<QLabel*>(w) && !static_cast<QLabel*>(w)->text().isEmpty()
+                           && static_cast<QLabel*>(w)->pixmap().isNull())
+                          || (qobject_cast<QAbstractButton*>(w) && !static_cast<QAbstractButton*>(w)->text().isEmpty())
+                          || qobject_cast<QComboBox*>(w);
+        auto* label = qobject_cast<QLabel*>(w);
+        const int needed = label && label->wordWrap() ? label->heightForWidth(label->width())
+                                                      : w->minimumSizeHint().height();
+        if (text && w->height() < needed)
+            return {QStringLiteral("%1 %2 px high, needs %3").arg(name).arg(w->height()).arg(needed)};
+        if (auto* edit = qobject_cast<QTextEdit*>(w)) {
+            const int line = edit->fontMetrics().height() + 2 * int(edit->document()->documentMargin());
+            if (edit->viewport()->height() < line)
+                return {QStringLiteral("%1 %2 px high inside, a line needs %3")
+                            .arg(name)
+                            .arg(edit->viewport()->height())
+                            .arg(line)};
+        }
+        return {};
     }
 
     // Headers narrower than their text; in a table, cells narrower than what
