@@ -99,12 +99,12 @@ public final class PeerStore implements AutoCloseable {
     private final Connection db;
     /**
      * Free read connections, the last one given back first. A read takes a turn, then a
-     * connection; giving both back never waits, and a running thread takes a free turn at
-     * once instead of handing it to a waiting one (a fair hand-over lets every read wait for
-     * the scheduler to wake the next thread in line).
+     * connection; giving both back never waits. Turns are handed out in the order they were
+     * asked for: otherwise reads that just came take the turns given back while a waiting
+     * read keeps losing them.
      */
     private final ConcurrentLinkedDeque<Connection> idle = new ConcurrentLinkedDeque<>();
-    private final Semaphore turns = new Semaphore(READERS);
+    private final Semaphore turns = new Semaphore(READERS, true);
     /** Every read connection opened so far; they open as reads come at the same time. */
     private final List<Connection> allReaders = new ArrayList<>();
     private final String url;
