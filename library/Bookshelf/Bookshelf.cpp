@@ -404,6 +404,7 @@ int Bookshelf::redrawView()
         label_3->setMaximumHeight(qMax(15, label_3->sizeHint().height()));
         lblStudylist->setMaximumHeight(qMax(20, lblStudylist->sizeHint().height()));
     }
+    fitResultTree();
     return 1;
 }
 
@@ -432,6 +433,14 @@ void Bookshelf::resetResultTree()
     trWidgetResults->setHeaderLabel(tr("Content"));
     trWidgetResults->addTopLevelItem(new QTreeWidgetItem(QStringList(tr("Exercises (%1)").arg(mExerciseCount))));
     trWidgetResults->addTopLevelItem(new QTreeWidgetItem(QStringList(tr("Lessons (%1)").arg(mLessonCount))));
+    fitResultTree();
+}
+
+// The tree never narrower than its words: the splitter shrinks the tables.
+void Bookshelf::fitResultTree()
+{
+    const QAbstractItemView* view = trWidgetResults;
+    trWidgetResults->setMinimumWidth(qMax(20, view->sizeHintForColumn(0) + 2 * trWidgetResults->frameWidth()));
 }
 
 void Bookshelf::updateResultCounts()
@@ -441,6 +450,7 @@ void Bookshelf::updateResultCounts()
                                            : tr("Exercises (%1)").arg(mExerciseCount));
     if (QTreeWidgetItem* item = resultItem(1))
         item->setText(0, tr("Lessons (%1)").arg(mLessonCount));
+    fitResultTree();
 }
 
 QHash<QString, QString> Bookshelf::filterCriteria(const QString& textKey) const

@@ -130,6 +130,7 @@ private:
     bool exercisesShown() const;
     QTreeWidgetItem* resultItem(int index);
     void resetResultTree();
+    void fitResultTree();
     void updateResultCounts();
     QHash<QString, QString> filterCriteria(const QString& textKey) const;
 

@@ -1176,6 +1176,9 @@ void BookshelfTest::textsOnScreen()
     // tables shrink and scroll, not the form.
     QVERIFY2(ScreenTexts::widerThanLargeTextTab(page()).isEmpty(),
              qPrintable(ScreenTexts::widerThanLargeTextTab(page())));
+    // Squeezed to that least width, the tree still shows its words whole.
+    mHost->resize(mHost->minimumSizeHint().width(), mHost->height());
+    QTRY_VERIFY2(ScreenTexts::cut(page()).isEmpty(), qPrintable(ScreenTexts::cut(page()).join("; ")));
 }
 
 // A lesson of more than two reading parts added back by a double click: the
