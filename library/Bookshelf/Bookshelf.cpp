@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -406,6 +407,13 @@ int Bookshelf::redrawView()
     }
     fitResultTree();
     return 1;
+}
+
+void Bookshelf::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        redrawView();
 }
 
 // ---- Helpers ---------------------------------------------------------------

@@ -1145,8 +1145,9 @@ void BookshelfTest::textsOnScreen()
                                  {{QStringLiteral("Title"), QStringLiteral("salut")},
                                   {QStringLiteral("Language"), QStringLiteral("French")}},
                                  {a});
-    ScreenTexts::PointSize size(pointSize);
+    // The font changes while the form shows, as the learner's font box does.
     openForm();
+    ScreenTexts::PointSize size(pointSize);
     mHost->changeFont(pointSize);
     QMetaObject::invokeMethod(mRoot, "findAll");
     QMetaObject::invokeMethod(mRoot, "slotAddAll");
