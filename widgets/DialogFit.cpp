@@ -150,16 +150,21 @@ void DialogFit::scrollContent(QWidget* widget)
 
 QMargins DialogFit::frameNear(const QWidget* near)
 {
-    const QWidget* window = near ? near->window() : nullptr;
-    if (window && window->isVisible()) {
-        const QRect outer = window->frameGeometry();
-        const QRect inner = window->geometry();
-        const QMargins drawn(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                             outer.bottom() - inner.bottom());
-        if (!drawn.isNull())
-            return drawn;
-    }
     const QStyle* style = near ? near->style() : QApplication::style();
     const int border = qMax(1, style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
-    return QMargins(border, style->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    const QMargins guessed(border, style->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    const QWidget* window = near ? near->window() : nullptr;
+    if (!window || !window->isVisible())
+        return guessed;
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const QMargins drawn(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    if (drawn.isNull())
+        return guessed;
+    // A maximised window is drawn without the borders and grip a dialog gets.
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return QMargins(qMax(drawn.left(), guessed.left()), qMax(drawn.top(), guessed.top()),
+                        qMax(drawn.right(), guessed.right()), qMax(drawn.bottom(), guessed.bottom()));
+    return drawn;
 }

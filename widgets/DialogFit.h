@@ -25,6 +25,7 @@ public:
     static void scrollContent(QWidget* widget);
 
     // The frame around a top-level window: as drawn around the window of
-    // `near` when that is shown, otherwise a title bar and thin borders.
+    // `near` when that is shown, otherwise a title bar and thin borders;
+    // for a maximised window, the larger of the two on each side.
     static QMargins frameNear(const QWidget* near);
 };

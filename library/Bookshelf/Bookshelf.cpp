@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -404,7 +405,15 @@ int Bookshelf::redrawView()
         label_3->setMaximumHeight(qMax(15, label_3->sizeHint().height()));
         lblStudylist->setMaximumHeight(qMax(20, lblStudylist->sizeHint().height()));
     }
+    fitResultTree();
     return 1;
+}
+
+void Bookshelf::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        redrawView();
 }
 
 // ---- Helpers ---------------------------------------------------------------
@@ -432,6 +441,14 @@ void Bookshelf::resetResultTree()
     trWidgetResults->setHeaderLabel(tr("Content"));
     trWidgetResults->addTopLevelItem(new QTreeWidgetItem(QStringList(tr("Exercises (%1)").arg(mExerciseCount))));
     trWidgetResults->addTopLevelItem(new QTreeWidgetItem(QStringList(tr("Lessons (%1)").arg(mLessonCount))));
+    fitResultTree();
+}
+
+// The tree never narrower than its words: the splitter shrinks the tables.
+void Bookshelf::fitResultTree()
+{
+    const QAbstractItemView* view = trWidgetResults;
+    trWidgetResults->setMinimumWidth(qMax(20, view->sizeHintForColumn(0) + 2 * trWidgetResults->frameWidth()));
 }
 
 void Bookshelf::updateResultCounts()
@@ -441,6 +458,7 @@ void Bookshelf::updateResultCounts()
                                            : tr("Exercises (%1)").arg(mExerciseCount));
     if (QTreeWidgetItem* item = resultItem(1))
         item->setText(0, tr("Lessons (%1)").arg(mLessonCount));
+    fitResultTree();
 }
 
 QHash<QString, QString> Bookshelf::filterCriteria(const QString& textKey) const

@@ -96,6 +96,11 @@ public slots:
     // The store has taken up the exercise rows it read after sign-in.
     void exerciseRowsReady();
 
+protected:
+    // The font-bound sizes follow a font that reaches the form later than
+    // the main window's signal.
+    void changeEvent(QEvent* event) override;
+
 private:
     using Record = QHash<QString, QString>;
     // One entry of a context menu, enabled like its button; no button: a separator.
@@ -130,6 +135,7 @@ private:
     bool exercisesShown() const;
     QTreeWidgetItem* resultItem(int index);
     void resetResultTree();
+    void fitResultTree();
     void updateResultCounts();
     QHash<QString, QString> filterCriteria(const QString& textKey) const;
 

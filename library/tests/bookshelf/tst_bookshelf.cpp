@@ -1145,8 +1145,9 @@ void BookshelfTest::textsOnScreen()
                                  {{QStringLiteral("Title"), QStringLiteral("salut")},
                                   {QStringLiteral("Language"), QStringLiteral("French")}},
                                  {a});
-    ScreenTexts::PointSize size(pointSize);
+    // The font changes while the form shows, as the learner's font box does.
     openForm();
+    ScreenTexts::PointSize size(pointSize);
     mHost->changeFont(pointSize);
     QMetaObject::invokeMethod(mRoot, "findAll");
     QMetaObject::invokeMethod(mRoot, "slotAddAll");
@@ -1176,6 +1177,9 @@ void BookshelfTest::textsOnScreen()
     // tables shrink and scroll, not the form.
     QVERIFY2(ScreenTexts::widerThanLargeTextTab(page()).isEmpty(),
              qPrintable(ScreenTexts::widerThanLargeTextTab(page())));
+    // Squeezed to that least width, the tree still shows its words whole.
+    mHost->resize(mHost->minimumSizeHint().width(), mHost->height());
+    QTRY_VERIFY2(ScreenTexts::cut(page()).isEmpty(), qPrintable(ScreenTexts::cut(page()).join("; ")));
 }
 
 // A lesson of more than two reading parts added back by a double click: the

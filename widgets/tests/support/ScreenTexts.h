@@ -360,8 +360,8 @@ private:
         return {};
     }
 
-    // Headers narrower than their text; in a table, cells narrower than what
-    // they show (the rows on screen).
+    // Headers narrower than their text; in a table or tree, cells narrower
+    // than what they show (the rows on screen).
     static QStringList cutInView(QAbstractItemView* view)
     {
         QStringList cut;
@@ -376,7 +376,7 @@ private:
             const QString title = model->headerData(c, Qt::Horizontal).toString();
             if (header->isVisible() && !title.isEmpty() && header->sectionSize(c) < header->sectionSizeHint(c))
                 cut << name + QStringLiteral(" header: ") + title;
-            if (!qobject_cast<QTableView*>(view))
+            if (!qobject_cast<QTableView*>(view) && !qobject_cast<QTreeView*>(view))
                 continue;
             // The delegate's own measure, as the view sizes a column to its contents.
             const int needed = view->sizeHintForColumn(c);
