@@ -79,6 +79,7 @@ void CreateExerciseView::init()
     }
     mSettings.setFallbacksEnabled(false);
 
+    mFieldsBoxLeast = frmfield->minimumHeight();
     auto* groupLayout = new QVBoxLayout(frmfield);
     groupLayout->setObjectName(QStringLiteral("vboxLayoutGroupField"));
     groupLayout->setSpacing(0);
@@ -559,8 +560,11 @@ void CreateExerciseView::resizeFields()
     for (IFieldInfo* field : std::as_const(mFields))
         row = qMax(row, field->sizeHint().height());
     const QMargins margins = mFieldsLayout->contentsMargins();
-    mFieldsScroll->setMinimumHeight(row > 0 ? row + margins.top() + margins.bottom() + 2 * mFieldsScroll->frameWidth()
-                                            : 0);
+    const int least = row > 0 ? row + margins.top() + margins.bottom() + 2 * mFieldsScroll->frameWidth() : 0;
+    mFieldsScroll->setMinimumHeight(least);
+    // The box's own least height would win over its layout's: the splitter
+    // could squeeze the box and clip the row without a scroll bar.
+    frmfield->setMinimumHeight(qMax(mFieldsBoxLeast, least));
 }
 
 void CreateExerciseView::resizeEvent(QResizeEvent* event)
