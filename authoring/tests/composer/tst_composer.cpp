@@ -356,10 +356,10 @@ private slots:
     void fieldRowsWholeAtLargeFont_data()
     {
         QTest::addColumn<bool>("fontFirst");
-        QTest::addColumn<int>("formHeight");
-        for (int height : {700, 420}) {
-            QTest::addRow("font grown, then rows added, %d px", height) << true << height;
-            QTest::addRow("rows added, then font grown, %d px", height) << false << height;
+        QTest::addColumn<QSize>("formSize");
+        for (const QSize size : {QSize(900, 700), QSize(900, 420), QSize(640, 420)}) {
+            QTest::addRow("font grown, then rows added, %dx%d", size.width(), size.height()) << true << size;
+            QTest::addRow("rows added, then font grown, %dx%d", size.width(), size.height()) << false << size;
         }
     }
 
@@ -368,7 +368,7 @@ private slots:
     void fieldRowsWholeAtLargeFont()
     {
         QFETCH(bool, fontFirst);
-        QFETCH(int, formHeight);
+        QFETCH(QSize, formSize);
         const int before = mFixture.host()->mFont->pointSize();
         const auto restore = qScopeGuard([&] { mFixture.host()->changeFont(before); });
         std::unique_ptr<ScreenTexts::PointSize> size;
@@ -377,8 +377,9 @@ private slots:
             mFixture.host()->changeFont(12);
         };
         auto form = newForm();
-        // A low form: the editor's half of the splitter is squeezed.
-        form->resize(form->width(), formHeight);
+        // A low form squeezes the editor's half of the splitter; in a narrow
+        // one the rows scroll sideways as well.
+        form->resize(formSize);
         CreateExerciseView* view = form->exerciseEditor();
         if (fontFirst)
             grow();
