@@ -134,6 +134,16 @@ void DialogFit::fit(QWidget* dialog, const QSize& least, const QRect& room, cons
     }
 }
 
+void DialogFit::scrollToStart(QWidget* dialog)
+{
+    auto* scroll = dialog ? dialog->findChild<QScrollArea*>(QLatin1String(ScrollName), Qt::FindDirectChildrenOnly)
+                          : nullptr;
+    if (!scroll)
+        return;
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->minimum());
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->minimum());
+}
+
 void DialogFit::scrollContent(QWidget* widget)
 {
     QLayout* content = widget ? widget->layout() : nullptr;

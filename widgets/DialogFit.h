@@ -19,6 +19,10 @@ public:
     // The same within the given room, for a frame of the given margins.
     static void fit(QWidget* dialog, const QSize& least, const QRect& room, const QMargins& frame);
 
+    // Scrolls a form that fit() moved into a scroll area back to its start,
+    // as a page newly shown in it is read from there.
+    static void scrollToStart(QWidget* dialog);
+
     // Moves the widget's layout into a scroll area that fills it: the widget
     // then asks for no more room than the scroll area, and its content
     // scrolls where the room is below the content's needs. Done once.

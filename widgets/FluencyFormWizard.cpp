@@ -115,6 +115,7 @@ QString FluencyFormWizard::isStudying() const
 void FluencyFormWizard::showPage(QWidget* page)
 {
     wizardStack->setCurrentWidget(page);
+    DialogFit::scrollToStart(this);
     if (page == mTopLangs || page == mLanguagePage)
         setWindowTitle(tr("Select a Language"));
     else if (page == mCountryPage)

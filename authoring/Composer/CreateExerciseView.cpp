@@ -28,6 +28,7 @@
 #include <QIcon>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -79,6 +80,7 @@ void CreateExerciseView::init()
     }
     mSettings.setFallbacksEnabled(false);
 
+    mFieldsBoxLeast = frmfield->minimumHeight();
     auto* groupLayout = new QVBoxLayout(frmfield);
     groupLayout->setObjectName(QStringLiteral("vboxLayoutGroupField"));
     groupLayout->setSpacing(0);
@@ -559,8 +561,17 @@ void CreateExerciseView::resizeFields()
     for (IFieldInfo* field : std::as_const(mFields))
         row = qMax(row, field->sizeHint().height());
     const QMargins margins = mFieldsLayout->contentsMargins();
-    mFieldsScroll->setMinimumHeight(row > 0 ? row + margins.top() + margins.bottom() + 2 * mFieldsScroll->frameWidth()
-                                            : 0);
+    int least = row > 0 ? row + margins.top() + margins.bottom() + 2 * mFieldsScroll->frameWidth() : 0;
+    // A row wider than the box scrolls sideways, and that scroll bar takes
+    // height of its own (room counted as if more rows showed a vertical one).
+    const int room = mFieldsScroll->width() - 2 * mFieldsScroll->frameWidth()
+                     - mFieldsScroll->verticalScrollBar()->sizeHint().width();
+    if (row > 0 && mFieldsFrame->minimumSizeHint().width() > room)
+        least += mFieldsScroll->horizontalScrollBar()->sizeHint().height();
+    mFieldsScroll->setMinimumHeight(least);
+    // The box's own least height would win over its layout's: the splitter
+    // could squeeze the box and clip the row without a scroll bar.
+    frmfield->setMinimumHeight(qMax(mFieldsBoxLeast, least));
 }
 
 void CreateExerciseView::resizeEvent(QResizeEvent* event)

@@ -149,6 +149,8 @@ private:
     QFrame* mFieldsFrame = nullptr;
     QVBoxLayout* mFieldsLayout = nullptr;
     QScrollArea* mFieldsScroll = nullptr;
+    // The least height of the box around the fields as the form gives it.
+    int mFieldsBoxLeast = 0;
     QList<IFieldInfo*> mFields;
 
     CreateSession* mSession = nullptr;

@@ -90,6 +90,7 @@ ProfileView::ProfileView(QWidget* parent)
     tblUserFluency->setLeftMargin(0);
     tblUserFluency->installEventFilter(this);
     tblUserFluency->horizontalHeader()->installEventFilter(this);
+    licensing->installEventFilter(this);
     lblLanguageError->setPixmap(QPixmap(QStringLiteral("Icons/fieldError.png")));
     lblLanguageError->hide();
     lblUserInformation->hide();
@@ -182,8 +183,24 @@ void ProfileView::fitColumns()
         tblUserFluency->setColumnWidth(col, widths.at(col));
 }
 
+void ProfileView::fitLicence()
+{
+    // A splitter gives a part no more than its least height, which for
+    // wrapped text is one line's: the lines at the part's width count here.
+    QLayout* layout = licensing->layout();
+    if (!layout)
+        return;
+    const int need = layout->hasHeightForWidth() ? layout->totalHeightForWidth(licensing->width())
+                                                 : layout->totalMinimumSize().height();
+    if (licensing->minimumHeight() != need)
+        licensing->setMinimumHeight(need);
+}
+
 bool ProfileView::eventFilter(QObject* watched, QEvent* event)
 {
+    // A new width, or new texts or fonts in the licence's part.
+    if (watched == licensing && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        fitLicence();
     // A new size, or a new font, which reaches the header after the host's
     // fontChanged().
     if ((watched == tblUserFluency && event->type() == QEvent::Resize)

@@ -59,6 +59,8 @@ private:
     // Widths in the shares of layoutColumns within the room the table shows
     // without a horizontal scroll bar; a header that needs more gets it.
     void fitColumns();
+    // The licence's part of the splitter as high as its wrapped text needs.
+    void fitLicence();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QString mTitle;

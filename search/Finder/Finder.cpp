@@ -308,9 +308,19 @@ int Finder::redrawView()
         btnStudy->setFont(bold);
     }
     fitSearchKindBox();
+    fitResultsHeight();
     if (resultCount(mKindShown) > 0)
         showPage(mCurrentPage);
     return 1;
+}
+
+void Finder::fitResultsHeight()
+{
+    // Rows as high as the window's row height, or as a line of text needs;
+    // room for a sideways scroll bar too, which a narrow tab brings.
+    const int row = qMax(tbl->verticalHeader()->defaultSectionSize(), tbl->fontMetrics().height() + 2);
+    const int header = tbl->horizontalHeader()->sizeHint().height();
+    tbl->setMinimumHeight(header + 3 * row + 2 * tbl->frameWidth() + tbl->horizontalScrollBar()->sizeHint().height());
 }
 
 void Finder::fitSearchKindBox()
@@ -759,6 +769,7 @@ void Finder::setTableHeaders(int kind)
     tbl->hideColumn(0);
     if (mMainWindow)
         tbl->verticalHeader()->setDefaultSectionSize(mMainWindow->mRowHeight);
+    fitResultsHeight();
     tbl->repaint();
     processNonInputEvents();
 }

@@ -110,6 +110,8 @@ private:
     QString languageKey() const;
     int resultCount(int kind) const;
     void fitSearchKindBox();
+    // The results' least height: their column titles and three whole rows.
+    void fitResultsHeight();
     void information(const QString& text);
     // Starts the job at the head of the queue from the event loop.
     void scheduleHead();

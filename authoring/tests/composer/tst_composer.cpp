@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
@@ -355,8 +356,11 @@ private slots:
     void fieldRowsWholeAtLargeFont_data()
     {
         QTest::addColumn<bool>("fontFirst");
-        QTest::newRow("font grown, then rows added") << true;
-        QTest::newRow("rows added, then font grown") << false;
+        QTest::addColumn<QSize>("formSize");
+        for (const QSize size : {QSize(900, 700), QSize(900, 420), QSize(640, 420)}) {
+            QTest::addRow("font grown, then rows added, %dx%d", size.width(), size.height()) << true << size;
+            QTest::addRow("rows added, then font grown, %dx%d", size.width(), size.height()) << false << size;
+        }
     }
 
     // At the largest font each row of fields gets the height it asks for:
@@ -364,6 +368,7 @@ private slots:
     void fieldRowsWholeAtLargeFont()
     {
         QFETCH(bool, fontFirst);
+        QFETCH(QSize, formSize);
         const int before = mFixture.host()->mFont->pointSize();
         const auto restore = qScopeGuard([&] { mFixture.host()->changeFont(before); });
         std::unique_ptr<ScreenTexts::PointSize> size;
@@ -372,6 +377,9 @@ private slots:
             mFixture.host()->changeFont(12);
         };
         auto form = newForm();
+        // A low form squeezes the editor's half of the splitter; in a narrow
+        // one the rows scroll sideways as well.
+        form->resize(formSize);
         CreateExerciseView* view = form->exerciseEditor();
         if (fontFirst)
             grow();
@@ -389,6 +397,19 @@ private slots:
                                .arg(field->height())
                                .arg(field->sizeHint().height());
                 cut << ScreenTexts::cut(field);
+                // Scrolled to, the row shows whole: no box around it clips it.
+                QWidget* row = field;
+                for (QWidget* p = row->parentWidget(); p; p = p->parentWidget()) {
+                    if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                        scroll->ensureWidgetVisible(row, 0, 0);
+                        break;
+                    }
+                }
+                QRect seen(row->mapTo(view, QPoint()), row->size());
+                for (QWidget* p = row->parentWidget(); p && p != view; p = p->parentWidget())
+                    seen &= QRect(p->mapTo(view, QPoint()), p->size());
+                if (seen.height() < row->height())
+                    cut << QStringLiteral("row %1 px high, %2 px in sight").arg(row->height()).arg(seen.height());
             }
             return cut;
         };

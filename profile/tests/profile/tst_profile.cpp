@@ -1,3 +1,4 @@
+#include "DialogFit.h"
 #include "FluencyFormWizard.h"
 #include "FluencyFormWizard4.h"
 #include "IDbManager.h"
@@ -662,6 +663,45 @@ private slots:
         QCoreApplication::removeTranslator(&translator);
         mForm->retranslateView();
         QCOMPARE(removeButton()->text(), QStringLiteral("Remove"));
+    }
+
+    void licenceTextWhole_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QSize>("size");
+        for (int points : {8, 12})
+            for (const QSize size : {QSize(900, 700), QSize(545, 330)})
+                QTest::addRow("%d pt %dx%d", points, size.width(), size.height()) << points << size;
+    }
+
+    // In the window's tab, which scrolls the form, the licence text keeps the
+    // height its lines need in a narrow tab; the tab scrolls instead. (Last:
+    // the form stays in its scroll area.)
+    void licenceTextWhole()
+    {
+        QFETCH(int, points);
+        QFETCH(QSize, size);
+        DialogFit::scrollContent(mForm->widget());
+        const auto restore = qScopeGuard([&] { mHost->changeFont(10); });
+        ScreenTexts::PointSize font(points);
+        ScreenTexts::German de;
+        mHost->changeFont(points);
+        showUser(QStringLiteral("maria"), {QStringLiteral("French")});
+        mForm->widget()->resize(QSize(800, 500));
+        QApplication::processEvents();
+        mForm->widget()->resize(size);
+        auto* text = child<QLabel>("label_11");
+        QVERIFY(text && text->wordWrap());
+        auto seen = [&] {
+            QRect shown(text->mapTo(mView, QPoint()), text->size());
+            for (QWidget* p = text->parentWidget(); p && p != mView; p = p->parentWidget())
+                shown &= QRect(p->mapTo(mView, QPoint()), p->size());
+            return shown.height();
+        };
+        QTRY_VERIFY2(seen() >= text->heightForWidth(text->width()),
+                     qPrintable(QStringLiteral("%1 px in sight, the text needs %2")
+                                    .arg(seen())
+                                    .arg(text->heightForWidth(text->width()))));
     }
 };
 

@@ -977,6 +977,40 @@ private slots:
         QCOMPARE(QSettings().value(QStringLiteral("users/ann/SearchLanguage")).toString(), QStringLiteral("spa"));
     }
 
+    void resultsShowRows_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QSize>("size");
+        // The tab in the window a 1024x768 screen opens with, and in a low one.
+        for (int points : {8, 12})
+            for (const QSize size : {QSize(790, 400), QSize(790, 330)})
+                QTest::addRow("%d pt %dx%d", points, size.width(), size.height()) << points << size;
+    }
+
+    // A page of results shows three whole rows below its column titles at
+    // any font; the download list below gives way first.
+    void resultsShowRows()
+    {
+        QFETCH(int, points);
+        QFETCH(QSize, size);
+        closeForm();
+        ScreenTexts::PointSize font(points);
+        openForm();
+        mFixture.host()->changeFont(points);
+        form()->resize(size);
+        QList<Hash> rows;
+        for (int i = 1; i <= 20; ++i)
+            rows << exerciseRow(QStringLiteral("pm-%1").arg(i), QStringLiteral("Wort %1").arg(i));
+        QVERIFY(scriptResults("queryExercises", rows, QStringLiteral("45")));
+        searchFor(QStringLiteral("Wort"), languages()->itemText(1));
+        QCOMPARE(table()->rowCount(), 20);
+        QApplication::processEvents();
+        const int row = table()->rowHeight(0);
+        QVERIFY(row >= table()->fontMetrics().height());
+        QVERIFY2(table()->viewport()->height() >= 3 * row,
+                 qPrintable(QStringLiteral("%1 px for rows of %2").arg(table()->viewport()->height()).arg(row)));
+    }
+
     void textsOnScreen_data() { ScreenTexts::addLanguageAndFontRows(); }
 
     // The results' headers, the group boxes, the download bars made before a

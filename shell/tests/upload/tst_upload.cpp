@@ -1,3 +1,4 @@
+#include "DialogFit.h"
 #include "MainWindow.h"
 #include "RealBoxes.h"
 #include "ScreenTexts.h"
@@ -9,6 +10,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -491,6 +494,41 @@ private slots:
         QCOMPARE(form->tbl->selectionMode(), QAbstractItemView::NoSelection);
         QVERIFY(form->tbl->isSortingEnabled());
         QVERIFY(form->chkSelection->isChecked());
+    }
+
+    void tableGivesWayOnTheScreen_data()
+    {
+        QTest::addColumn<int>("points");
+        for (int points : {10, 12})
+            QTest::addRow("%d pt", points) << points;
+    }
+
+    // The dialog and its frame fit the screen; where the table's usual height
+    // does not, the table gives way and scrolls its rows, not the form: the
+    // heading and the column titles stay in sight.
+    void tableGivesWayOnTheScreen()
+    {
+        QFETCH(int, points);
+        for (int i = 0; i < 40; ++i)
+            f->addExercise(QStringLiteral("row %1").arg(i));
+        TestHost host(points);
+        auto form = std::make_unique<UploadForm>(&host);
+        form->setupTable();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QRect room = form->screen()->availableGeometry();
+        const QSize framed = form->size().grownBy(DialogFit::frameNear(form.get()));
+        QVERIFY2(framed.width() <= room.width() && framed.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1x%2 with its frame").arg(framed.width()).arg(framed.height())));
+        for (QScrollArea* scroll : form->findChildren<QScrollArea*>())
+            QVERIFY2(scroll->verticalScrollBar()->maximum() == 0,
+                     qPrintable(QStringLiteral("the form scrolls by %1 px, the table is %2 px high")
+                                    .arg(scroll->verticalScrollBar()->maximum())
+                                    .arg(form->tbl->height())));
+        QVERIFY(form->tbl->verticalScrollBar()->maximum() > 0);
+        const QRect inside = form->rect();
+        for (QWidget* shown : std::initializer_list<QWidget*>{form->lblDescription, form->tbl->horizontalHeader()})
+            QVERIFY(inside.contains(QRect(shown->mapTo(form.get(), QPoint()), shown->size())));
     }
 
     void reviewSendsExactlyTheCheckedRows_data()

@@ -1,3 +1,4 @@
+#include "DialogFit.h"
 #include "FluencyFormWizard.h"
 #include "FluencyFormWizard1.h"
 #include "FluencyFormWizard2.h"
@@ -16,6 +17,8 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTranslator>
 #include <QtTest>
 
@@ -614,6 +617,39 @@ private slots:
         QCOMPARE(table->minimumHeight(), 380);
         QCOMPARE(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         QCOMPARE(table->columnWidth(0), 380);
+    }
+
+    void nextPageShowsFromItsTop_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::newRow("10 pt") << 10;
+        QTest::newRow("12 pt") << 12;
+    }
+
+    // On a screen too low for the wizard its pages scroll; a page that comes
+    // next shows from its top, its heading in sight, wherever the page before
+    // was scrolled to.
+    void nextPageShowsFromItsTop()
+    {
+        QFETCH(int, points);
+        TestHost host(points);
+        FluencyFormWizard wizard(&host, nullptr, false);
+        // 1280x800 at 144 dots per inch, in the program's pixels.
+        DialogFit::fit(&wizard, QSize(470, 577), QRect(0, 0, 853, 533), QMargins(4, 30, 4, 4));
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        auto* scroll = wizard.findChild<QScrollArea*>();
+        QVERIFY(scroll && scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(WizardDriver::chooseTopLanguage(wizard, QStringLiteral("French")));
+        QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+        auto* details = wizard.findChild<FluencyFormWizard4*>();
+        QCOMPARE(wizard.wizardStack->currentWidget(), details);
+        const QRect title(details->lblTitle->mapTo(scroll->viewport(), QPoint()), details->lblTitle->size());
+        QVERIFY2(scroll->viewport()->rect().contains(title),
+                 qPrintable(QStringLiteral("heading at %1, scrolled by %2")
+                                .arg(title.top())
+                                .arg(scroll->verticalScrollBar()->value())));
     }
 };
 
