@@ -665,14 +665,7 @@ private slots:
         QCOMPARE(removeButton()->text(), QStringLiteral("Remove"));
     }
 
-    void licenceTextWhole_data()
-    {
-        QTest::addColumn<int>("points");
-        QTest::addColumn<QSize>("size");
-        for (int points : {8, 12})
-            for (const QSize size : {QSize(900, 700), QSize(545, 330)})
-                QTest::addRow("%d pt %dx%d", points, size.width(), size.height()) << points << size;
-    }
+    void licenceTextWhole_data() { ScreenTexts::addFontAndSizeRows({QSize(900, 700), QSize(545, 330)}); }
 
     // In the window's tab, which scrolls the form, the licence text keeps the
     // height its lines need in a narrow tab; the tab scrolls instead. (Last:

@@ -977,15 +977,8 @@ private slots:
         QCOMPARE(QSettings().value(QStringLiteral("users/ann/SearchLanguage")).toString(), QStringLiteral("spa"));
     }
 
-    void resultsShowRows_data()
-    {
-        QTest::addColumn<int>("points");
-        QTest::addColumn<QSize>("size");
-        // The tab in the window a 1024x768 screen opens with, and in a low one.
-        for (int points : {8, 12})
-            for (const QSize size : {QSize(790, 400), QSize(790, 330)})
-                QTest::addRow("%d pt %dx%d", points, size.width(), size.height()) << points << size;
-    }
+    // The tab in the window a 1024x768 screen opens with, and in a low one.
+    void resultsShowRows_data() { ScreenTexts::addFontAndSizeRows({QSize(790, 400), QSize(790, 330)}); }
 
     // A page of results shows three whole rows below its column titles at
     // any font; the download list below gives way first.

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QSize>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
@@ -30,6 +31,7 @@
 #include "SettingsKeys.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -287,6 +289,16 @@ public:
             for (int size : {8, 12})
                 QTest::addRow("%s %d", german ? "de" : "en", size) << german << size;
         }
+    }
+
+    // Rows "points" (8 and 12) by "size", one for each of the given sizes.
+    static void addFontAndSizeRows(std::initializer_list<QSize> sizes)
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QSize>("size");
+        for (int points : {8, 12})
+            for (const QSize size : sizes)
+                QTest::addRow("%d pt %dx%d", points, size.width(), size.height()) << points << size;
     }
 
     // Sets the application font's point size for as long as this object lives.
