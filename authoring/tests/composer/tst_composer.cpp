@@ -405,11 +405,9 @@ private slots:
                         break;
                     }
                 }
-                QRect seen(row->mapTo(view, QPoint()), row->size());
-                for (QWidget* p = row->parentWidget(); p && p != view; p = p->parentWidget())
-                    seen &= QRect(p->mapTo(view, QPoint()), p->size());
-                if (seen.height() < row->height())
-                    cut << QStringLiteral("row %1 px high, %2 px in sight").arg(row->height()).arg(seen.height());
+                const int seen = ScreenTexts::heightInSight(row, view);
+                if (seen < row->height())
+                    cut << QStringLiteral("row %1 px high, %2 px in sight").arg(row->height()).arg(seen);
             }
             return cut;
         };

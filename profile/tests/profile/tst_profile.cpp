@@ -685,12 +685,7 @@ private slots:
         mForm->widget()->resize(size);
         auto* text = child<QLabel>("label_11");
         QVERIFY(text && text->wordWrap());
-        auto seen = [&] {
-            QRect shown(text->mapTo(mView, QPoint()), text->size());
-            for (QWidget* p = text->parentWidget(); p && p != mView; p = p->parentWidget())
-                shown &= QRect(p->mapTo(mView, QPoint()), p->size());
-            return shown.height();
-        };
+        auto seen = [&] { return ScreenTexts::heightInSight(text, mView); };
         QTRY_VERIFY2(seen() >= text->heightForWidth(text->width()),
                      qPrintable(QStringLiteral("%1 px in sight, the text needs %2")
                                     .arg(seen())

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -289,6 +290,15 @@ public:
             for (int size : {8, 12})
                 QTest::addRow("%s %d", german ? "de" : "en", size) << german << size;
         }
+    }
+
+    // How many of the widget's pixel rows its ancestors up to top leave in sight.
+    static int heightInSight(QWidget* w, QWidget* top)
+    {
+        QRect seen(w->mapTo(top, QPoint()), w->size());
+        for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+            seen &= QRect(p->mapTo(top, QPoint()), p->size());
+        return seen.height();
     }
 
     // Rows "points" (8 and 12) by "size", one for each of the given sizes.
