@@ -5,6 +5,7 @@ import java.io.IOException;
 import java.io.OutputStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.atomic.AtomicBoolean;
 
 import javax.servlet.AsyncContext;
@@ -23,9 +24,12 @@ import javax.servlet.http.HttpServletResponse;
  * a least rate, is answered with a refusal and not waited for.
  */
 final class BodyReader implements ReadListener, AsyncListener {
-    /** The answer to a whole body: the bytes kept in memory and how many went to the file. */
+    /**
+     * The answer to a whole body: the bytes kept in memory and how many went to the file. An
+     * answer not yet done when given is sent from one of the server's threads once it is.
+     */
     interface Answer {
-        Reply answer(byte[] head, long tailBytes) throws IOException;
+        CompletableFuture<Reply> answer(byte[] head, long tailBytes) throws IOException;
     }
 
     /** Refused bodies up to this size are read to their end so the client sees the reply. */
@@ -144,16 +148,37 @@ final class BodyReader implements ReadListener, AsyncListener {
             finish(refusal);
             return;
         }
-        Reply reply;
+        CompletableFuture<Reply> reply;
         try {
             if (tail != null) {
                 tail.close();
             }
             reply = answer.answer(head.toByteArray(), tailBytes);
         } catch (IOException | RuntimeException e) {
-            reply = new Reply(500, MessageHandler.badRequest("The peer could not handle the request").text, null);
+            reply = CompletableFuture.completedFuture(couldNotHandle());
         }
-        finish(reply);
+        if (reply.isDone()) {
+            Reply now;
+            try {
+                now = reply.getNow(null);
+            } catch (RuntimeException failed) {
+                now = null;
+            }
+            finish(now != null ? now : couldNotHandle());
+            return;
+        }
+        // Written by a server thread: a client that does not read its answer holds none of the answering threads.
+        reply.whenComplete((done, failure) -> {
+            try {
+                async.start(() -> finish(done != null ? done : couldNotHandle()));
+            } catch (IllegalStateException ended) {
+                // answered already (too late) or the client went away
+            }
+        });
+    }
+
+    private static Reply couldNotHandle() {
+        return new Reply(500, MessageHandler.badRequest("The peer could not handle the request").text, null);
     }
 
     /** The body failed to arrive: too slowly, not at all, or the client went away. */

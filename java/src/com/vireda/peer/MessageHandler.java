@@ -4,6 +4,9 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.sql.SQLException;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.Executor;
+import java.util.concurrent.RejectedExecutionException;
 
 import org.w3c.dom.Document;
 import org.w3c.dom.Element;
@@ -50,12 +53,75 @@ public final class MessageHandler {
      * (only with uploadExercise); it is taken over on success and deleted otherwise.
      */
     public Reply handle(String text, String sessionToken, Path sound, String address) {
+        return handle(new Message(text), sessionToken, sound, address);
+    }
+
+    /**
+     * Answers a message as handle does: a search on one of the searching threads, in the order
+     * searches came, anything else at once on the caller's thread.
+     */
+    public CompletableFuture<Reply> answer(String text, String sessionToken, Path sound, String address,
+            Executor searching) {
+        Message message = new Message(text);
+        if (sound != null || !message.isSearch()) {
+            return CompletableFuture.completedFuture(handle(message, sessionToken, sound, address));
+        }
+        CompletableFuture<Reply> reply = new CompletableFuture<>();
         try {
-            return dispatch(text, sessionToken, sound, address);
+            searching.execute(() -> {
+                try {
+                    reply.complete(handle(message, sessionToken, null, address));
+                } finally {
+                    reply.complete(couldNotHandle()); // nothing when answered already
+                }
+            });
+        } catch (RejectedExecutionException e) {
+            // the peer is stopping
+            reply.complete(couldNotHandle());
+        }
+        return reply;
+    }
+
+    private static Reply couldNotHandle() {
+        return new Reply(500, Envelope.error("error", "errorReply", "-1", "The peer could not handle the request"),
+                null);
+    }
+
+    /** A message's text, parsed once; whether the parse itself failed is kept for the answer. */
+    private static final class Message {
+        final Document doc;
+        final boolean failed;
+
+        Message(String text) {
+            Document parsed = null;
+            boolean failure = false;
+            try {
+                parsed = Xml.parse(text);
+            } catch (RuntimeException | StackOverflowError | OutOfMemoryError e) {
+                failure = true;
+            }
+            doc = parsed;
+            failed = failure;
+        }
+
+        boolean isSearch() {
+            if (doc == null || !doc.getDocumentElement().getNodeName().equals("message")) {
+                return false;
+            }
+            String type = Xml.text(doc.getDocumentElement(), "header", "type");
+            return type.equals("exerciseQuery") || type.equals("lessonQuery");
+        }
+    }
+
+    private Reply handle(Message message, String sessionToken, Path sound, String address) {
+        try {
+            if (message.failed) {
+                return couldNotHandle();
+            }
+            return dispatch(message.doc, sessionToken, sound, address);
         } catch (RuntimeException | StackOverflowError | OutOfMemoryError e) {
             // Every request is answered, whatever went wrong inside.
-            return new Reply(500, Envelope.error("error", "errorReply", "-1", "The peer could not handle the request"),
-                    null);
+            return couldNotHandle();
         } finally {
             if (sound != null) {
                 try {
@@ -67,8 +133,7 @@ public final class MessageHandler {
         }
     }
 
-    private Reply dispatch(String text, String sessionToken, Path sound, String address) {
-        Document doc = Xml.parse(text);
+    private Reply dispatch(Document doc, String sessionToken, Path sound, String address) {
         if (doc == null) {
             return badRequest("The message is not well-formed XML");
         }

@@ -11,6 +11,10 @@ import java.nio.file.Path;
 import java.sql.SQLException;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.TimeUnit;
 
 import javax.servlet.AsyncContext;
 import javax.servlet.http.HttpServletRequest;
@@ -58,10 +62,21 @@ public final class PeerService {
     private final PeerStore store;
     private final ContentService content;
     private final MessageHandler handler;
+    /**
+     * Searches are answered here, one a thread and in the order they came: as many at once as
+     * there are cores, so a search is not put aside for the others halfway through its answer.
+     */
+    private final ExecutorService searching;
     private boolean stopped;
 
     private PeerService(InetAddress bind, int port, Path dataDirectory, PeerSettings settings) throws Exception {
         this.settings = settings;
+        // Its threads start with the first searches.
+        searching = Executors.newFixedThreadPool(settings.searchThreads, task -> {
+            Thread t = new Thread(task, "vireda-peer-search");
+            t.setDaemon(true);
+            return t;
+        });
         store = new PeerStore(dataDirectory);
         try {
             Path media = dataDirectory.resolve("media");
@@ -113,6 +128,7 @@ public final class PeerService {
             server.setStopTimeout(2000);
             server.start();
         } catch (Exception e) {
+            searching.shutdown();
             store.close();
             throw e;
         }
@@ -163,6 +179,12 @@ public final class PeerService {
             server.stop();
         } catch (Exception ignored) {
             // stopping anyway
+        }
+        searching.shutdown();
+        try {
+            searching.awaitTermination(2, TimeUnit.SECONDS);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
         }
         content.saveIndexes();
         store.close();
@@ -259,7 +281,8 @@ public final class PeerService {
         String session = request.getHeader(SESSION_HEADER);
         String address = request.getRemoteAddr();
         BodyReader.read(async, timeout, least, MAX_MESSAGE_BYTES, null, 0,
-                (body, none) -> handler.handle(new String(body, StandardCharsets.UTF_8), session, null, address));
+                (body, none) -> handler.answer(new String(body, StandardCharsets.UTF_8), session, null, address,
+                        searching));
     }
 
     /** Reads an upload (message, then sound) and answers it; the sound never outlives the request. */
@@ -294,13 +317,15 @@ public final class PeerService {
         Path sound = Files.createTempFile(content.mediaDirectory(), "upload-", ".part");
         BodyReader.read(async, timeout, least, messageLength, sound, MAX_SOUND_BYTES, (message, copied) -> {
             if (message.length != wanted) {
-                return MessageHandler.badRequest("The upload is shorter than its message length");
+                return CompletableFuture.completedFuture(
+                        MessageHandler.badRequest("The upload is shorter than its message length"));
             }
             if (copied == 0) {
-                return MessageHandler.badRequest("The upload holds no sound");
+                return CompletableFuture.completedFuture(MessageHandler.badRequest("The upload holds no sound"));
             }
             // Moved away when stored; otherwise dropped when the request ends.
-            return handler.handle(new String(message, StandardCharsets.UTF_8), session, sound, address);
+            return CompletableFuture.completedFuture(
+                    handler.handle(new String(message, StandardCharsets.UTF_8), session, sound, address));
         });
     }
 

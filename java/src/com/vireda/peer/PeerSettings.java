@@ -51,6 +51,8 @@ public final class PeerSettings {
     public long idleTimeoutMillis = 10_000;
     public long requestTimeoutMillis = 30_000;
     public int maxThreads = 200;
+    /** Searches answered at the same time; the others wait their turn. */
+    public int searchThreads = Runtime.getRuntime().availableProcessors();
     /** Open connections one address may keep; one more is closed at once. */
     public int connectionsPerAddress = 64;
     /** Least rate of a request body after its first second; a slower request is dropped. */
@@ -96,6 +98,7 @@ public final class PeerSettings {
         s.idleTimeoutMillis = number(p, "http.idleTimeoutMillis", (int) s.idleTimeoutMillis);
         s.requestTimeoutMillis = number(p, "http.requestTimeoutMillis", (int) s.requestTimeoutMillis);
         s.maxThreads = number(p, "http.maxThreads", s.maxThreads);
+        s.searchThreads = number(p, "search.threads", s.searchThreads);
         s.connectionsPerAddress = number(p, "http.connectionsPerAddress", s.connectionsPerAddress);
         s.minRequestBytesPerSecond = number(p, "http.minRequestBytesPerSecond", s.minRequestBytesPerSecond);
         String keyStore = p.getProperty("tls.keyStore", "").trim();

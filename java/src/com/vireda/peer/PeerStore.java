@@ -12,6 +12,7 @@ import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.ConcurrentLinkedDeque;
 import java.util.concurrent.Semaphore;
 
@@ -107,6 +108,8 @@ public final class PeerStore implements AutoCloseable {
     private final Semaphore turns = new Semaphore(READERS, true);
     /** Every read connection opened so far; they open as reads come at the same time. */
     private final List<Connection> allReaders = new ArrayList<>();
+    /** Statements kept per read connection; only the connection's holder uses its map. */
+    private final Map<Connection, Map<String, PreparedStatement>> statements = new ConcurrentHashMap<>();
     private final String url;
     /** Stored documents never change: the pages searches give out lately are not read again. */
     private static final long CACHED_DOC_CHARS = 2L << 20;
@@ -534,26 +537,36 @@ public final class PeerStore implements AutoCloseable {
 
     /** The documents of those ids that may be given out, by id. */
     private Map<String, String> uncachedDocs(String table, List<String> pmids) throws SQLException {
+        // table is one of two fixed names, never input. Documents stored before uploads
+        // were checked may be past the limits: they are not given out.
+        String sql = "SELECT doc FROM " + table + " WHERE pmid = ? AND length(doc) <= ?";
         return read(c -> {
-            StringBuilder marks = new StringBuilder();
-            for (int i = 0; i < pmids.size(); i++) {
-                marks.append(i == 0 ? "?" : ", ?");
-            }
-            // table is one of two fixed names, never input. Documents stored before uploads
-            // were checked may be past the limits: they are not given out.
-            String sql = "SELECT pmid, doc FROM " + table + " WHERE pmid IN (" + marks + ") AND length(doc) <= ?";
+            PreparedStatement ps = prepared(c, sql);
             Map<String, String> found = new HashMap<>();
-            try (PreparedStatement ps = c.prepareStatement(sql)) {
-                bind(ps, pmids.toArray());
-                ps.setInt(pmids.size() + 1, MAX_DOC_CHARS);
+            for (String pmid : pmids) {
+                bind(ps, pmid, MAX_DOC_CHARS);
                 try (ResultSet rs = ps.executeQuery()) {
-                    while (rs.next()) {
-                        found.put(rs.getString(1), rs.getString(2));
+                    if (rs.next()) {
+                        found.put(pmid, rs.getString(1));
                     }
                 }
             }
             return found;
         });
+    }
+
+    /**
+     * That statement prepared on that read connection, kept for its next use: a statement
+     * prepared anew costs SQLite far more small allocations than running it again.
+     */
+    private PreparedStatement prepared(Connection c, String sql) throws SQLException {
+        Map<String, PreparedStatement> kept = statements.computeIfAbsent(c, k -> new HashMap<>());
+        PreparedStatement ps = kept.get(sql);
+        if (ps == null) {
+            ps = c.prepareStatement(sql);
+            kept.put(sql, ps);
+        }
+        return ps;
     }
 
     public synchronized void insertLesson(Lesson l) throws SQLException {

@@ -72,6 +72,7 @@ public final class PeerTests {
                 {"hashingIsBounded", (Case) PeerTests::hashingIsBounded},
                 {"readsDoNotWaitForAWrite", (Case) PeerTests::readsDoNotWaitForAWrite},
                 {"manyReadsShareAFewConnections", (Case) PeerTests::manyReadsShareAFewConnections},
+                {"searchesWaitForTheSearchingThreads", (Case) PeerTests::searchesWaitForTheSearchingThreads},
                 {"documentsReadAgainAnswerAsTheFirstTime", (Case) PeerTests::documentsReadAgainAnswerAsTheFirstTime},
                 {"searchesAnswerWhileTheIndexIsRead", (Case) PeerTests::searchesAnswerWhileTheIndexIsRead},
                 {"lessonSearchAndDownload", (Case) PeerTests::lessonSearchAndDownload},
@@ -623,6 +624,60 @@ public final class PeerTests {
             }
             Check.isTrue(store.openReaders() >= 1 && store.openReaders() <= com.vireda.peer.PeerStore.READERS,
                     "read connections opened: " + store.openReaders());
+        }
+    }
+
+    /**
+     * Searches are answered by the searching threads in the order they came; every other
+     * message at once, whatever searches wait. A peer that stops takes no new search.
+     */
+    static void searchesWaitForTheSearchingThreads() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            f.register("ann_lee", "pw", "");
+            f.login("ann_lee", "pw");
+            String gato = f.uploadExercise("ann_lee", "gato", "spa", "Ann");
+            String perro = f.uploadExercise("ann_lee", "perro", "spa", "Ann");
+            com.vireda.peer.Sessions sessions = new com.vireda.peer.Sessions();
+            com.vireda.peer.MessageHandler handler = new com.vireda.peer.MessageHandler(
+                    new com.vireda.peer.AccountService(f.peer.store(), sessions), f.peer.content(), sessions);
+            List<Runnable> waiting = new ArrayList<>();
+            java.util.function.Function<String, java.util.concurrent.CompletableFuture<com.vireda.peer.Reply>> ask =
+                    term -> handler.answer(PeerFixture.message("exerciseQuery", "<term>" + term + "</term>"
+                            + "<query_langID>spa</query_langID><max_results>20</max_results><page_num>1</page_num>"),
+                            null, null, "127.0.0.1", waiting::add);
+            java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> first = ask.apply("gato");
+            java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> second = ask.apply("perro");
+            Check.isTrue(!first.isDone() && !second.isDone(), "searches wait for a searching thread");
+            Check.equal(2, waiting.size(), "searches handed to the searching threads");
+
+            // Anything else is answered at once, also what is not a message at all.
+            Object[][] atOnce = {
+                {PeerFixture.message("logout", ""), "logoutReply"},
+                {PeerFixture.message("downloadExercise", "<persistentManifestID>" + gato + "</persistentManifestID>"),
+                    "downloadExerciseReply"},
+                {"<message><header><type>exerciseQuery", null},
+                {"<other/>", null},
+            };
+            for (Object[] r : atOnce) {
+                java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> a = handler.answer((String) r[0], null,
+                        null, "127.0.0.1", waiting::add);
+                Check.isTrue(a.isDone(), "answered at once: " + r[0]);
+                Check.isTrue(r[1] == null ? a.get().httpStatus == 400 : a.get().text.contains((String) r[1]),
+                        "answer to " + r[0] + ": " + a.get().text);
+            }
+            Check.equal(2, waiting.size(), "nothing else waits");
+
+            waiting.get(0).run();
+            Check.isTrue(first.isDone() && !second.isDone(), "the first search answered first");
+            Check.isTrue(first.get().text.contains(gato) && !first.get().text.contains(perro), first.get().text);
+            waiting.get(1).run();
+            Check.isTrue(second.get().text.contains(perro), second.get().text);
+
+            java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> refused = handler.answer(
+                    PeerFixture.message("lessonQuery", "<title>x</title>"), null, null, "127.0.0.1", task -> {
+                        throw new java.util.concurrent.RejectedExecutionException("stopping");
+                    });
+            Check.equal(500, refused.get().httpStatus, "a search the stopping peer cannot take");
         }
     }
 
