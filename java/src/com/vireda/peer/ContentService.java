@@ -526,13 +526,7 @@ public final class ContentService {
         int page = number(c.get("page_num"), 1, 1, 1_000_000);
         SearchIndex.Page found = search(() -> exercises.search(c.get("query_langid"), c.get("term"), c, size, page),
                 () -> store.searchExercises(c.get("query_langid"), c.get("term"), c, size, page));
-        StringBuilder body = new StringBuilder(4096).append("<exerciseQueryReply>")
-                .append(Xml.element("total_result_available", Integer.toString(found.total)));
-        for (String doc : store.exerciseDocs(found.ids)) {
-            body.append(doc);
-        }
-        body.append("<error_description/></exerciseQueryReply>");
-        return Reply.ok(Envelope.reply("exerciseQueryReply", "1", body.toString()));
+        return searchReply("exerciseQueryReply", found.total, store.exerciseDocs(found.ids));
     }
 
     /** The text is looked for in the title and the description; the title element's text wins when both are given. */
@@ -547,13 +541,22 @@ public final class ContentService {
         String title = text;
         SearchIndex.Page found = search(() -> lessons.search(c.get("query_langid"), title, c, size, page),
                 () -> store.searchLessons(c.get("query_langid"), title, c, size, page));
-        StringBuilder body = new StringBuilder(4096).append("<lessonQueryReply>")
-                .append(Xml.element("total_result_available", Integer.toString(found.total)));
-        for (String doc : store.lessonDocs(found.ids)) {
+        return searchReply("lessonQueryReply", found.total, store.lessonDocs(found.ids));
+    }
+
+    /** A page of documents and the number of all matches, built at its final size. */
+    private static Reply searchReply(String type, int total, List<String> docs) {
+        int length = 2 * type.length() + 96;
+        for (String doc : docs) {
+            length += doc.length();
+        }
+        StringBuilder body = new StringBuilder(length).append('<').append(type).append('>')
+                .append(Xml.element("total_result_available", Integer.toString(total)));
+        for (String doc : docs) {
             body.append(doc);
         }
-        body.append("<error_description/></lessonQueryReply>");
-        return Reply.ok(Envelope.reply("lessonQueryReply", "1", body.toString()));
+        body.append("<error_description/></").append(type).append('>');
+        return Reply.ok(Envelope.reply(type, "1", body.toString()));
     }
 
     /** Adds already-built exercises in bulk (used to fill a peer for measurements). */
