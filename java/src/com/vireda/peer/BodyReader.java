@@ -155,7 +155,7 @@ final class BodyReader implements ReadListener, AsyncListener {
             }
             reply = answer.answer(head.toByteArray(), tailBytes);
         } catch (IOException | RuntimeException e) {
-            reply = CompletableFuture.completedFuture(couldNotHandle());
+            reply = CompletableFuture.completedFuture(MessageHandler.couldNotHandle());
         }
         if (reply.isDone()) {
             Reply now;
@@ -164,21 +164,17 @@ final class BodyReader implements ReadListener, AsyncListener {
             } catch (RuntimeException failed) {
                 now = null;
             }
-            finish(now != null ? now : couldNotHandle());
+            finish(now != null ? now : MessageHandler.couldNotHandle());
             return;
         }
         // Written by a server thread: a client that does not read its answer holds none of the answering threads.
         reply.whenComplete((done, failure) -> {
             try {
-                async.start(() -> finish(done != null ? done : couldNotHandle()));
+                async.start(() -> finish(done != null ? done : MessageHandler.couldNotHandle()));
             } catch (IllegalStateException ended) {
                 // answered already (too late) or the client went away
             }
         });
-    }
-
-    private static Reply couldNotHandle() {
-        return new Reply(500, MessageHandler.badRequest("The peer could not handle the request").text, null);
     }
 
     /** The body failed to arrive: too slowly, not at all, or the client went away. */

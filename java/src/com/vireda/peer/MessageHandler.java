@@ -60,11 +60,10 @@ public final class MessageHandler {
      * Answers a message as handle does: a search on one of the searching threads, in the order
      * searches came, anything else at once on the caller's thread.
      */
-    public CompletableFuture<Reply> answer(String text, String sessionToken, Path sound, String address,
-            Executor searching) {
+    public CompletableFuture<Reply> answer(String text, String sessionToken, String address, Executor searching) {
         Message message = new Message(text);
-        if (sound != null || !message.isSearch()) {
-            return CompletableFuture.completedFuture(handle(message, sessionToken, sound, address));
+        if (!message.isSearch()) {
+            return CompletableFuture.completedFuture(handle(message, sessionToken, null, address));
         }
         CompletableFuture<Reply> reply = new CompletableFuture<>();
         try {
@@ -82,7 +81,8 @@ public final class MessageHandler {
         return reply;
     }
 
-    private static Reply couldNotHandle() {
+    /** The answer to a request the peer failed on inside. */
+    static Reply couldNotHandle() {
         return new Reply(500, Envelope.error("error", "errorReply", "-1", "The peer could not handle the request"),
                 null);
     }

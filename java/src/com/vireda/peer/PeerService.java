@@ -246,8 +246,7 @@ public final class PeerService {
                     // Failed before its body was read: answered here, and the request ends.
                     try {
                         if (!response.isCommitted()) {
-                            send(response, new Reply(500,
-                                    MessageHandler.badRequest("The peer could not handle the request").text, null));
+                            send(response, MessageHandler.couldNotHandle());
                         }
                     } finally {
                         request.getAsyncContext().complete();
@@ -256,8 +255,7 @@ public final class PeerService {
                 }
                 if (!response.isCommitted()) {
                     response.reset();
-                    send(response, new Reply(500, MessageHandler.badRequest("The peer could not handle the request").text,
-                            null));
+                    send(response, MessageHandler.couldNotHandle());
                 }
             } catch (IOException | RuntimeException ignored) {
                 // nothing more to say
@@ -281,8 +279,7 @@ public final class PeerService {
         String session = request.getHeader(SESSION_HEADER);
         String address = request.getRemoteAddr();
         BodyReader.read(async, timeout, least, MAX_MESSAGE_BYTES, null, 0,
-                (body, none) -> handler.answer(new String(body, StandardCharsets.UTF_8), session, null, address,
-                        searching));
+                (body, none) -> handler.answer(new String(body, StandardCharsets.UTF_8), session, address, searching));
     }
 
     /** Reads an upload (message, then sound) and answers it; the sound never outlives the request. */

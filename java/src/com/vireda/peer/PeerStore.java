@@ -10,6 +10,7 @@ import java.sql.SQLException;
 import java.sql.Statement;
 import java.util.ArrayList;
 import java.util.HashMap;
+import java.util.LinkedHashSet;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.ConcurrentHashMap;
@@ -543,7 +544,7 @@ public final class PeerStore implements AutoCloseable {
         return read(c -> {
             PreparedStatement ps = prepared(c, sql);
             Map<String, String> found = new HashMap<>();
-            for (String pmid : pmids) {
+            for (String pmid : new LinkedHashSet<>(pmids)) {
                 bind(ps, pmid, MAX_DOC_CHARS);
                 try (ResultSet rs = ps.executeQuery()) {
                     if (rs.next()) {

@@ -644,7 +644,7 @@ public final class PeerTests {
             java.util.function.Function<String, java.util.concurrent.CompletableFuture<com.vireda.peer.Reply>> ask =
                     term -> handler.answer(PeerFixture.message("exerciseQuery", "<term>" + term + "</term>"
                             + "<query_langID>spa</query_langID><max_results>20</max_results><page_num>1</page_num>"),
-                            null, null, "127.0.0.1", waiting::add);
+                            null, "127.0.0.1", waiting::add);
             java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> first = ask.apply("gato");
             java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> second = ask.apply("perro");
             Check.isTrue(!first.isDone() && !second.isDone(), "searches wait for a searching thread");
@@ -660,7 +660,7 @@ public final class PeerTests {
             };
             for (Object[] r : atOnce) {
                 java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> a = handler.answer((String) r[0], null,
-                        null, "127.0.0.1", waiting::add);
+                        "127.0.0.1", waiting::add);
                 Check.isTrue(a.isDone(), "answered at once: " + r[0]);
                 Check.isTrue(r[1] == null ? a.get().httpStatus == 400 : a.get().text.contains((String) r[1]),
                         "answer to " + r[0] + ": " + a.get().text);
@@ -674,7 +674,7 @@ public final class PeerTests {
             Check.isTrue(second.get().text.contains(perro), second.get().text);
 
             java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> refused = handler.answer(
-                    PeerFixture.message("lessonQuery", "<title>x</title>"), null, null, "127.0.0.1", task -> {
+                    PeerFixture.message("lessonQuery", "<title>x</title>"), null, "127.0.0.1", task -> {
                         throw new java.util.concurrent.RejectedExecutionException("stopping");
                     });
             Check.equal(500, refused.get().httpStatus, "a search the stopping peer cannot take");
