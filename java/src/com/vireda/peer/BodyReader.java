@@ -243,11 +243,11 @@ final class BodyReader implements ReadListener, AsyncListener {
 
     static Reply tooLarge() {
         Reply r = MessageHandler.badRequest("The request is too large");
-        return new Reply(413, r.text, null);
+        return new Reply(413, r.text(), null);
     }
 
     static Reply tooSlow() {
         Reply r = MessageHandler.badRequest("The request did not arrive in time");
-        return new Reply(408, r.text, null);
+        return new Reply(408, r.text(), null);
     }
 }

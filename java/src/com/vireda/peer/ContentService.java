@@ -1,10 +1,12 @@
 package com.vireda.peer;
 
 import java.io.IOException;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
 import java.sql.SQLException;
+import java.util.Arrays;
 import java.util.HashMap;
 import java.util.HashSet;
 import java.util.List;
@@ -544,19 +546,24 @@ public final class ContentService {
         return searchReply("lessonQueryReply", found.total, store.lessonDocs(found.ids));
     }
 
-    /** A page of documents and the number of all matches, built at its final size. */
-    private static Reply searchReply(String type, int total, List<String> docs) {
-        int length = 2 * type.length() + 96;
-        for (String doc : docs) {
-            length += doc.length();
+    /** A page of documents and the number of all matches, written once as the UTF-8 that is sent. */
+    private static Reply searchReply(String type, int total, List<byte[]> docs) {
+        byte[] opening = (Envelope.replyOpening(type, "1") + '<' + type + '>'
+                + Xml.element("total_result_available", Integer.toString(total))).getBytes(StandardCharsets.UTF_8);
+        byte[] closing = ("<error_description/></" + type + '>' + Envelope.REPLY_CLOSING)
+                .getBytes(StandardCharsets.UTF_8);
+        int length = opening.length + closing.length;
+        for (byte[] doc : docs) {
+            length += doc.length;
         }
-        StringBuilder body = new StringBuilder(length).append('<').append(type).append('>')
-                .append(Xml.element("total_result_available", Integer.toString(total)));
-        for (String doc : docs) {
-            body.append(doc);
+        byte[] reply = Arrays.copyOf(opening, length);
+        int at = opening.length;
+        for (byte[] doc : docs) {
+            System.arraycopy(doc, 0, reply, at, doc.length);
+            at += doc.length;
         }
-        body.append("<error_description/></").append(type).append('>');
-        return Reply.ok(Envelope.reply(type, "1", body.toString()));
+        System.arraycopy(closing, 0, reply, at, closing.length);
+        return Reply.ok(reply);
     }
 
     /** Adds already-built exercises in bulk (used to fill a peer for measurements). */

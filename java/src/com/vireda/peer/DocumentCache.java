@@ -4,23 +4,23 @@ import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.atomic.AtomicLong;
 
 /**
- * Documents read lately, by id, in two generations of up to a number of characters each:
+ * Documents read lately, by id, in two generations of up to a number of bytes each:
  * when the newer one is full it becomes the older and the older is dropped; a document
  * found in the older one moves to the newer. Only for documents that never change.
  */
 final class DocumentCache {
-    private final long generationChars;
-    private volatile ConcurrentHashMap<String, String> newer = new ConcurrentHashMap<>();
-    private volatile ConcurrentHashMap<String, String> older = new ConcurrentHashMap<>();
-    private final AtomicLong newerChars = new AtomicLong();
+    private final long generationBytes;
+    private volatile ConcurrentHashMap<String, byte[]> newer = new ConcurrentHashMap<>();
+    private volatile ConcurrentHashMap<String, byte[]> older = new ConcurrentHashMap<>();
+    private final AtomicLong newerBytes = new AtomicLong();
 
-    DocumentCache(long generationChars) {
-        this.generationChars = generationChars;
+    DocumentCache(long generationBytes) {
+        this.generationBytes = generationBytes;
     }
 
     /** The document, or null when it was not read lately. */
-    String get(String id) {
-        String doc = newer.get(id);
+    byte[] get(String id) {
+        byte[] doc = newer.get(id);
         if (doc == null) {
             doc = older.get(id);
             if (doc != null) {
@@ -30,16 +30,16 @@ final class DocumentCache {
         return doc;
     }
 
-    void put(String id, String doc) {
-        if (doc.length() > generationChars || newer.putIfAbsent(id, doc) != null) {
+    void put(String id, byte[] doc) {
+        if (doc.length > generationBytes || newer.putIfAbsent(id, doc) != null) {
             return;
         }
-        if (newerChars.addAndGet(doc.length()) > generationChars) {
+        if (newerBytes.addAndGet(doc.length) > generationBytes) {
             synchronized (this) {
-                if (newerChars.get() > generationChars) {
+                if (newerBytes.get() > generationBytes) {
                     older = newer;
                     newer = new ConcurrentHashMap<>();
-                    newerChars.set(0);
+                    newerBytes.set(0);
                 }
             }
         }

@@ -203,7 +203,7 @@ public final class PeerService {
     // ---- HTTP ----
 
     static void send(HttpServletResponse response, Reply reply) throws IOException {
-        byte[] body = reply.text.getBytes(StandardCharsets.UTF_8);
+        byte[] body = reply.bytes();
         response.setStatus(reply.httpStatus);
         response.setContentType("application/xml; charset=utf-8");
         if (reply.session != null) {
@@ -269,7 +269,7 @@ public final class PeerService {
         long least = settings.minRequestBytesPerSecond;
         if (!request.getMethod().equals("POST")) {
             BodyReader.refuse(async, timeout, least,
-                    new Reply(405, MessageHandler.badRequest("POST a message").text, null));
+                    new Reply(405, MessageHandler.badRequest("POST a message").text(), null));
             return;
         }
         if (request.getContentLengthLong() > MAX_MESSAGE_BYTES) {
@@ -289,7 +289,7 @@ public final class PeerService {
         long least = settings.minRequestBytesPerSecond;
         if (!request.getMethod().equals("POST")) {
             BodyReader.refuse(async, timeout, least,
-                    new Reply(405, MessageHandler.badRequest("POST an upload").text, null));
+                    new Reply(405, MessageHandler.badRequest("POST an upload").text(), null));
             return;
         }
         long messageLength;

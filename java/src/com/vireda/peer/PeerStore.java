@@ -1,5 +1,6 @@
 package com.vireda.peer;
 
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.sql.Connection;
@@ -113,9 +114,9 @@ public final class PeerStore implements AutoCloseable {
     private final Map<Connection, Map<String, PreparedStatement>> statements = new ConcurrentHashMap<>();
     private final String url;
     /** Stored documents never change: the pages searches give out lately are not read again. */
-    private static final long CACHED_DOC_CHARS = 2L << 20;
-    private final DocumentCache exerciseDocCache = new DocumentCache(CACHED_DOC_CHARS);
-    private final DocumentCache lessonDocCache = new DocumentCache(CACHED_DOC_CHARS);
+    private static final long CACHED_DOC_BYTES = 2L << 20;
+    private final DocumentCache exerciseDocCache = new DocumentCache(CACHED_DOC_BYTES);
+    private final DocumentCache lessonDocCache = new DocumentCache(CACHED_DOC_BYTES);
 
     public PeerStore(Path dataDirectory) throws SQLException {
         try {
@@ -482,22 +483,25 @@ public final class PeerStore implements AutoCloseable {
     }
 
     /** Stored documents of the given ids, in the order of the ids; unknown ids are left out. */
-    public List<String> exerciseDocs(List<String> pmids) throws SQLException {
+    /** The documents of those ids that may be given out, in their order, as stored (UTF-8). */
+    public List<byte[]> exerciseDocs(List<String> pmids) throws SQLException {
         return docs("exercises", exerciseDocCache, pmids);
     }
 
-    public List<String> lessonDocs(List<String> pmids) throws SQLException {
+    public List<byte[]> lessonDocs(List<String> pmids) throws SQLException {
         return docs("lessons", lessonDocCache, pmids);
     }
 
     public String exerciseDoc(String pmid) throws SQLException {
-        List<String> d = exerciseDocs(List.of(pmid));
-        return d.isEmpty() ? null : d.get(0);
+        return text(exerciseDocs(List.of(pmid)));
     }
 
     public String lessonDoc(String pmid) throws SQLException {
-        List<String> d = lessonDocs(List.of(pmid));
-        return d.isEmpty() ? null : d.get(0);
+        return text(lessonDocs(List.of(pmid)));
+    }
+
+    private static String text(List<byte[]> docs) {
+        return docs.isEmpty() ? null : new String(docs.get(0), StandardCharsets.UTF_8);
     }
 
     public String exerciseTerm(String pmid) throws SQLException {
@@ -511,8 +515,8 @@ public final class PeerStore implements AutoCloseable {
         });
     }
 
-    private List<String> docs(String table, DocumentCache cache, List<String> pmids) throws SQLException {
-        String[] cached = new String[pmids.size()];
+    private List<byte[]> docs(String table, DocumentCache cache, List<String> pmids) throws SQLException {
+        byte[][] cached = new byte[pmids.size()][];
         List<String> missing = new ArrayList<>();
         for (int i = 0; i < cached.length; i++) {
             cached[i] = cache.get(pmids.get(i));
@@ -520,10 +524,10 @@ public final class PeerStore implements AutoCloseable {
                 missing.add(pmids.get(i));
             }
         }
-        Map<String, String> read = missing.isEmpty() ? Map.of() : uncachedDocs(table, missing);
-        List<String> result = new ArrayList<>(pmids.size());
+        Map<String, byte[]> read = missing.isEmpty() ? Map.of() : uncachedDocs(table, missing);
+        List<byte[]> result = new ArrayList<>(pmids.size());
         for (int i = 0; i < cached.length; i++) {
-            String doc = cached[i];
+            byte[] doc = cached[i];
             if (doc == null) {
                 doc = read.get(pmids.get(i));
                 if (doc == null) {
@@ -537,18 +541,19 @@ public final class PeerStore implements AutoCloseable {
     }
 
     /** The documents of those ids that may be given out, by id. */
-    private Map<String, String> uncachedDocs(String table, List<String> pmids) throws SQLException {
+    private Map<String, byte[]> uncachedDocs(String table, List<String> pmids) throws SQLException {
         // table is one of two fixed names, never input. Documents stored before uploads
         // were checked may be past the limits: they are not given out.
         String sql = "SELECT doc FROM " + table + " WHERE pmid = ? AND length(doc) <= ?";
         return read(c -> {
             PreparedStatement ps = prepared(c, sql);
-            Map<String, String> found = new HashMap<>();
+            Map<String, byte[]> found = new HashMap<>();
             for (String pmid : new LinkedHashSet<>(pmids)) {
                 bind(ps, pmid, MAX_DOC_CHARS);
                 try (ResultSet rs = ps.executeQuery()) {
                     if (rs.next()) {
-                        found.put(pmid, rs.getString(1));
+                        // The text's own bytes: sent as they are, never decoded.
+                        found.put(pmid, rs.getBytes(1));
                     }
                 }
             }

@@ -7,16 +7,20 @@ public final class Envelope {
     private Envelope() {
     }
 
+    /** What closes every reply message, after its body's content. */
+    public static final String REPLY_CLOSING = "</body></message>";
+
     /** A reply message; bodyContent is already XML. */
     public static String reply(String type, String status, String bodyContent) {
-        StringBuilder out = new StringBuilder(bodyContent.length() + 256);
-        out.append(DECLARATION).append("<message><header>")
-                .append(Xml.element("from", "peer"))
-                .append(Xml.element("to", ""))
-                .append(Xml.element("type", type))
-                .append(Xml.element("status", status))
-                .append("</header><body>").append(bodyContent).append("</body></message>");
-        return out.toString();
+        String opening = replyOpening(type, status);
+        return new StringBuilder(opening.length() + bodyContent.length() + REPLY_CLOSING.length()).append(opening)
+                .append(bodyContent).append(REPLY_CLOSING).toString();
+    }
+
+    /** A reply message up to its body's content. */
+    public static String replyOpening(String type, String status) {
+        return DECLARATION + "<message><header>" + Xml.element("from", "peer") + Xml.element("to", "")
+                + Xml.element("type", type) + Xml.element("status", status) + "</header><body>";
     }
 
     /** A reply whose body holds one element with an error description. */

@@ -526,7 +526,7 @@ public final class PeerTests {
                 content = pool.submit(() -> new com.vireda.peer.ContentService(store, data.resolve("media")))
                         .get(20, java.util.concurrent.TimeUnit.SECONDS);
                 com.vireda.peer.ContentService started = content;
-                String answer = pool.submit(() -> started.exerciseQuery(query).text)
+                String answer = pool.submit(() -> started.exerciseQuery(query).text())
                         .get(20, java.util.concurrent.TimeUnit.SECONDS);
                 Element reply = Xml.parse(answer).getDocumentElement();
                 Check.equal("2", Xml.text(reply, "body", "exerciseQueryReply", "total_result_available"),
@@ -538,7 +538,7 @@ public final class PeerTests {
             content.addExercises(List.of(new com.vireda.peer.PeerStore.Exercise("NEW-1", "NEW-T", "NEW-M", "u",
                     "gata", "spa", new String[] {"spa", "", "", "", "", "", "", "", ""}, null,
                     "<exercise><manifest persistentManifestID=\"NEW-1\"/></exercise>")));
-            Element reply = Xml.parse(content.exerciseQuery(query).text).getDocumentElement();
+            Element reply = Xml.parse(content.exerciseQuery(query).text()).getDocumentElement();
             Check.equal("3", Xml.text(reply, "body", "exerciseQueryReply", "total_result_available"),
                     "an exercise added after the index was read");
             List<Element> found = Xml.children(Xml.at(reply, "body", "exerciseQueryReply"), "exercise");
@@ -557,9 +557,9 @@ public final class PeerTests {
         try (com.vireda.peer.PeerStore store = new com.vireda.peer.PeerStore(dir)) {
             String[] noFilters = new String[com.vireda.peer.PeerStore.EXERCISE_FILTERS.length];
             List<com.vireda.peer.PeerStore.Exercise> rows = new ArrayList<>();
-            // 3,000 documents of 2,000 characters: more than memory keeps
+            // 3,000 documents of 2,000 characters, not all ASCII: more than memory keeps
             for (int i = 0; i < 3000; i++) {
-                String doc = "<exercise id=\"e" + i + "\">" + "x".repeat(2000) + "</exercise>";
+                String doc = "<exercise id=\"e" + i + "\">" + "x".repeat(1998) + "ñ€</exercise>";
                 if (i == 1) {
                     doc = "<exercise>" + "y".repeat(com.vireda.peer.PeerStore.MAX_DOC_CHARS) + "</exercise>";
                 }
@@ -570,18 +570,26 @@ public final class PeerTests {
             List<String> asked = List.of("e2", "e1", "e0", "nobody", "e2", "e2999");
             List<String> expected = List.of(rows.get(2).doc(), rows.get(0).doc(), rows.get(2).doc(),
                     rows.get(2999).doc());
-            Check.equal(expected, store.exerciseDocs(asked), "first read");
-            Check.equal(expected, store.exerciseDocs(asked), "read again");
+            Check.equal(expected, texts(store.exerciseDocs(asked)), "first read");
+            Check.equal(expected, texts(store.exerciseDocs(asked)), "read again");
             Check.equal(null, store.exerciseDoc("e1"), "oversized, read again");
             for (int i = 3; i < 3000; i += 50) {
                 store.exerciseDocs(rows.subList(i, Math.min(i + 50, 3000)).stream()
                         .map(com.vireda.peer.PeerStore.Exercise::pmid).collect(java.util.stream.Collectors.toList()));
             }
-            Check.equal(expected, store.exerciseDocs(asked), "read after many others");
+            Check.equal(expected, texts(store.exerciseDocs(asked)), "read after many others");
             Check.equal(List.of(), store.lessonDocs(List.of("e2")), "an exercise is not a lesson");
         } finally {
             PeerFixture.deleteTree(dir);
         }
+    }
+
+    private static List<String> texts(List<byte[]> utf8) {
+        List<String> texts = new ArrayList<>();
+        for (byte[] b : utf8) {
+            texts.add(new String(b, java.nio.charset.StandardCharsets.UTF_8));
+        }
+        return texts;
     }
 
     /** Reads from many threads at once each get their own answer, through no more than READERS connections. */
@@ -662,16 +670,16 @@ public final class PeerTests {
                 java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> a = handler.answer((String) r[0], null,
                         "127.0.0.1", waiting::add);
                 Check.isTrue(a.isDone(), "answered at once: " + r[0]);
-                Check.isTrue(r[1] == null ? a.get().httpStatus == 400 : a.get().text.contains((String) r[1]),
-                        "answer to " + r[0] + ": " + a.get().text);
+                Check.isTrue(r[1] == null ? a.get().httpStatus == 400 : a.get().text().contains((String) r[1]),
+                        "answer to " + r[0] + ": " + a.get().text());
             }
             Check.equal(2, waiting.size(), "nothing else waits");
 
             waiting.get(0).run();
             Check.isTrue(first.isDone() && !second.isDone(), "the first search answered first");
-            Check.isTrue(first.get().text.contains(gato) && !first.get().text.contains(perro), first.get().text);
+            Check.isTrue(first.get().text().contains(gato) && !first.get().text().contains(perro), first.get().text());
             waiting.get(1).run();
-            Check.isTrue(second.get().text.contains(perro), second.get().text);
+            Check.isTrue(second.get().text().contains(perro), second.get().text());
 
             java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> refused = handler.answer(
                     PeerFixture.message("lessonQuery", "<title>x</title>"), null, "127.0.0.1", task -> {
@@ -1125,7 +1133,7 @@ public final class PeerTests {
             String attacker = "10.0.0.1";
             int checked = 0;
             for (int i = 0; i < 60; i++) {
-                String status = Xml.text(Xml.parse(accounts.login(login("ann_lee", "guess" + i), attacker, null).text)
+                String status = Xml.text(Xml.parse(accounts.login(login("ann_lee", "guess" + i), attacker, null).text())
                         .getDocumentElement(), "header", "status");
                 checked += status.equals("-1") ? 1 : 0;
                 Check.isTrue(status.equals("-1") || status.equals("-4"), "refused: " + status);
@@ -1133,7 +1141,7 @@ public final class PeerTests {
             Check.equal(settings.freeFailuresPerAccountAndAddress, checked, "guesses checked before the wait");
             com.vireda.peer.Reply waiting = accounts.login(login("ann_lee", "right"), attacker, null);
             Check.equal(429, waiting.httpStatus, "the right password waits too");
-            Check.isTrue(waiting.text.contains("Too many wrong passwords"), "explained: " + waiting.text);
+            Check.isTrue(waiting.text().contains("Too many wrong passwords"), "explained: " + waiting.text());
             // The same name in other letters is the same account.
             Check.equal(429, accounts.login(login("ANN_LEE", "guess"), attacker, null).httpStatus, "other letters");
             com.vireda.peer.Reply elsewhere = accounts.login(login("ann_lee", "right"), "10.0.0.2", null);
