@@ -540,20 +540,29 @@ public final class PeerStore implements AutoCloseable {
         return result;
     }
 
+    /** Ids a document read asks for at once: a page of the default size in one statement. */
+    private static final int IDS_A_READ = 20;
+
     /** The documents of those ids that may be given out, by id. */
     private Map<String, byte[]> uncachedDocs(String table, List<String> pmids) throws SQLException {
         // table is one of two fixed names, never input. Documents stored before uploads
         // were checked may be past the limits: they are not given out.
-        String sql = "SELECT doc FROM " + table + " WHERE pmid = ? AND length(doc) <= ?";
+        String sql = "SELECT pmid, doc FROM " + table + " WHERE pmid IN (" + "?, ".repeat(IDS_A_READ - 1)
+                + "?) AND length(doc) <= ?";
+        List<String> ids = new ArrayList<>(new LinkedHashSet<>(pmids));
         return read(c -> {
             PreparedStatement ps = prepared(c, sql);
             Map<String, byte[]> found = new HashMap<>();
-            for (String pmid : new LinkedHashSet<>(pmids)) {
-                bind(ps, pmid, MAX_DOC_CHARS);
+            for (int from = 0; from < ids.size(); from += IDS_A_READ) {
+                for (int i = 0; i < IDS_A_READ; i++) {
+                    // an id not asked is null, which matches nothing
+                    ps.setString(i + 1, from + i < ids.size() ? ids.get(from + i) : null);
+                }
+                ps.setInt(IDS_A_READ + 1, MAX_DOC_CHARS);
                 try (ResultSet rs = ps.executeQuery()) {
-                    if (rs.next()) {
+                    while (rs.next()) {
                         // The text's own bytes: sent as they are, never decoded.
-                        found.put(pmid, rs.getBytes(1));
+                        found.put(rs.getString(1), rs.getBytes(2));
                     }
                 }
             }

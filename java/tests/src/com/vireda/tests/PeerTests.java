@@ -574,8 +574,12 @@ public final class PeerTests {
             Check.equal(expected, texts(store.exerciseDocs(asked)), "read again");
             Check.equal(null, store.exerciseDoc("e1"), "oversized, read again");
             for (int i = 3; i < 3000; i += 50) {
-                store.exerciseDocs(rows.subList(i, Math.min(i + 50, 3000)).stream()
-                        .map(com.vireda.peer.PeerStore.Exercise::pmid).collect(java.util.stream.Collectors.toList()));
+                List<com.vireda.peer.PeerStore.Exercise> some = rows.subList(i, Math.min(i + 50, 3000));
+                Check.equal(some.stream().map(com.vireda.peer.PeerStore.Exercise::doc)
+                        .collect(java.util.stream.Collectors.toList()),
+                        texts(store.exerciseDocs(some.stream().map(com.vireda.peer.PeerStore.Exercise::pmid)
+                                .collect(java.util.stream.Collectors.toList()))),
+                        "50 at once from " + i);
             }
             Check.equal(expected, texts(store.exerciseDocs(asked)), "read after many others");
             Check.equal(List.of(), store.lessonDocs(List.of("e2")), "an exercise is not a lesson");
