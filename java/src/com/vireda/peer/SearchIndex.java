@@ -147,6 +147,8 @@ public final class SearchIndex {
     private static final Positions NONE = new Positions(new int[0], 0);
     /** Lists of pieces intersected for a long text, shortest first; the text check does the rest. */
     private static final int MOST_INTERSECTED = 4;
+    /** Candidates whose texts are read together before any of them is checked. */
+    private static final int CHECKED_TOGETHER = 32;
 
     private final String[] filterNames;
     /**
@@ -410,11 +412,12 @@ public final class SearchIndex {
         return start;
     }
 
-    /** True when one of the texts of the entry at position holds needle (not empty). */
-    private boolean textsHold(int position, char[] needle) {
-        int at = textsOf[position];
-        char[] t = texts;
-        int count = t[at++];
+    /**
+     * True when one of the texts of an entry holds needle (not empty): its texts begin at
+     * at in t, and count is t[at], their number.
+     */
+    private static boolean textsHold(char[] t, int at, int count, char[] needle) {
+        at++;
         for (int n = 0; n < count; n++) {
             int length = t[at] << 16 | t[at + 1];
             at += 2;
@@ -611,22 +614,47 @@ public final class SearchIndex {
             char[] needleChars = needle.toCharArray();
             int[] groupsOf = groupOf;
             int total = 0;
-            int p;
-            while ((p = merged.next()) >= 0) {
-                if (replacedAny && !chosen[groupsOf[p]]) {
-                    continue;
+            // Candidates are checked a batch at a time: where each one's texts begin is read for
+            // the whole batch first, and then their first characters, so the memory reads of a
+            // batch wait together rather than one after another.
+            int[] batch = new int[CHECKED_TOGETHER];
+            int[] starts = new int[CHECKED_TOGETHER];
+            int[] counts = new int[CHECKED_TOGETHER];
+            int n;
+            do {
+                n = 0;
+                int p;
+                while (n < CHECKED_TOGETHER && (p = merged.next()) >= 0) {
+                    if (!replacedAny || chosen[groupsOf[p]]) {
+                        batch[n++] = p;
+                    }
                 }
-                if (checkText && !textsHold(p, needleChars)) {
-                    continue;
+                char[] t = null;
+                if (checkText) {
+                    int[] of = textsOf;
+                    for (int k = 0; k < n; k++) {
+                        starts[k] = of[batch[k]];
+                    }
+                    // Read after the starts, as the writer stores a grown arena before new starts.
+                    t = texts;
+                    for (int k = 0; k < n; k++) {
+                        counts[k] = t[starts[k]];
+                    }
                 }
-                if ((otherFilters || replacedAny) && !filtersMatch(p, codes)) {
-                    continue;
+                for (int k = 0; k < n; k++) {
+                    p = batch[k];
+                    if (checkText && !textsHold(t, starts[k], counts[k], needleChars)) {
+                        continue;
+                    }
+                    if ((otherFilters || replacedAny) && !filtersMatch(p, codes)) {
+                        continue;
+                    }
+                    if (total >= firstWanted && found.size() < pageSize) {
+                        found.add(idAt(p));
+                    }
+                    total++;
                 }
-                if (total >= firstWanted && found.size() < pageSize) {
-                    found.add(idAt(p));
-                }
-                total++;
-            }
+            } while (n == CHECKED_TOGETHER);
             return new Page(total, found);
         }
     }
