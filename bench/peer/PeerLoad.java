@@ -35,10 +35,12 @@ public final class PeerLoad {
 
     /** One keep-alive HTTP/1.1 connection from a chosen loopback address. */
     static final class Client implements AutoCloseable {
+        private static final byte[] DONE = "<status>1</status>".getBytes(StandardCharsets.US_ASCII);
         final Socket socket = new Socket();
         private final InputStream in;
         private final OutputStream out;
         String session = "";
+        private byte[] buffer = new byte[64 * 1024];
 
         Client(String from, int port) throws IOException {
             socket.setTcpNoDelay(true);
@@ -56,6 +58,33 @@ public final class PeerLoad {
 
         /** The same with a body of bytes and more header lines (each ending in CR LF). */
         String request(String method, String path, byte[] body, String moreHeaders) throws IOException {
+            int length = answer(method, path, body, moreHeaders);
+            return new String(buffer, 0, length, StandardCharsets.UTF_8);
+        }
+
+        /**
+         * Whether a message's answer says it was done (status 1). The answer is read into this
+         * client's buffer and not decoded: a generator that made garbage of every answer would
+         * stop for its own collections while searches are in flight, and count those pauses
+         * as the peer's.
+         */
+        boolean done(String body) throws IOException {
+            int length = answer("POST", "/message", body.getBytes(StandardCharsets.UTF_8), "");
+            // The status is in the message's header, well within its first kilobyte.
+            outer:
+            for (int i = 0, last = Math.min(length, 1024) - DONE.length; i <= last; i++) {
+                for (int k = 0; k < DONE.length; k++) {
+                    if (buffer[i + k] != DONE[k]) {
+                        continue outer;
+                    }
+                }
+                return true;
+            }
+            return false;
+        }
+
+        /** Sends a request and reads its answer's body into the buffer: its length. */
+        private int answer(String method, String path, byte[] body, String moreHeaders) throws IOException {
             byte[] bytes = body == null ? new byte[0] : body;
             String head = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                     + (session.isEmpty() ? "" : "X-Vireda-Session: " + session + "\r\n") + moreHeaders
@@ -79,11 +108,13 @@ public final class PeerLoad {
             if (length < 0) {
                 throw new IOException("no length: " + status);
             }
-            byte[] answer = in.readNBytes(length);
-            if (answer.length != length || !status.startsWith("HTTP/1.1 200")) {
+            if (buffer.length < length) {
+                buffer = new byte[Math.max(length, 2 * buffer.length)];
+            }
+            if (in.readNBytes(buffer, 0, length) != length || !status.startsWith("HTTP/1.1 200")) {
                 throw new IOException(status);
             }
-            return new String(answer, StandardCharsets.UTF_8);
+            return length;
         }
 
         private String line() throws IOException {
@@ -339,8 +370,7 @@ public final class PeerLoad {
                         if (c == null) {
                             c = new Client("127.0.1." + (1 + id % 250), port);
                         }
-                        String answer = c.request("POST", "/message", query);
-                        if (!answer.contains("<status>1</status>")) {
+                        if (!c.done(query)) {
                             throw new IOException("refused");
                         }
                         if (t0 >= start) {
