@@ -3,6 +3,7 @@ package com.vireda.peer;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.OutputStream;
+import java.nio.ByteBuffer;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.concurrent.CompletableFuture;
@@ -14,6 +15,9 @@ import javax.servlet.AsyncListener;
 import javax.servlet.ReadListener;
 import javax.servlet.ServletInputStream;
 import javax.servlet.http.HttpServletResponse;
+
+import org.eclipse.jetty.server.Request;
+import org.eclipse.jetty.util.Callback;
 
 /**
  * Reads a request body as it arrives, without a worker waiting for it, then answers the
@@ -167,14 +171,40 @@ final class BodyReader implements ReadListener, AsyncListener {
             finish(now != null ? now : MessageHandler.couldNotHandle());
             return;
         }
-        // Written by a server thread: a client that does not read its answer holds none of the answering threads.
-        reply.whenComplete((done, failure) -> {
-            try {
-                async.start(() -> finish(done != null ? done : MessageHandler.couldNotHandle()));
-            } catch (IllegalStateException ended) {
-                // answered already (too late) or the client went away
+        reply.whenComplete((done, failure) -> handOver(done != null ? done : MessageHandler.couldNotHandle()));
+    }
+
+    /**
+     * Answers once from a thread of the caller's, which never waits for the client: the reply
+     * goes to the connection as far as the socket takes it, and the server's threads send the
+     * rest, so a client that does not read its answer holds none of the answering threads.
+     */
+    private void handOver(Reply reply) {
+        if (!finished.compareAndSet(false, true)) {
+            return;
+        }
+        closeTail();
+        try {
+            if (response.isCommitted()) {
+                end();
+                return;
             }
-        });
+            ByteBuffer body = ByteBuffer.wrap(PeerService.head(response, reply));
+            Request.getBaseRequest(async.getRequest()).getResponse().getHttpOutput().sendContent(body, new Callback() {
+                @Override
+                public void succeeded() {
+                    end();
+                }
+
+                @Override
+                public void failed(Throwable failure) {
+                    end();
+                }
+            });
+        } catch (RuntimeException e) {
+            // the request ended meanwhile (too late) or the client went away
+            end();
+        }
     }
 
     /** The body failed to arrive: too slowly, not at all, or the client went away. */
@@ -216,17 +246,22 @@ final class BodyReader implements ReadListener, AsyncListener {
         } catch (IOException | RuntimeException ignored) {
             // the client went away
         } finally {
+            end();
+        }
+    }
+
+    /** Ends the request; the file is gone after. */
+    private void end() {
+        try {
+            async.complete();
+        } catch (RuntimeException ignored) {
+            // completed already
+        }
+        if (tailFile != null) {
             try {
-                async.complete();
-            } catch (RuntimeException ignored) {
-                // completed already
-            }
-            if (tailFile != null) {
-                try {
-                    Files.deleteIfExists(tailFile);
-                } catch (IOException ignored) {
-                    // swept at the next start
-                }
+                Files.deleteIfExists(tailFile);
+            } catch (IOException ignored) {
+                // swept at the next start
             }
         }
     }

@@ -203,6 +203,14 @@ public final class PeerService {
     // ---- HTTP ----
 
     static void send(HttpServletResponse response, Reply reply) throws IOException {
+        byte[] body = head(response, reply);
+        try (OutputStream out = response.getOutputStream()) {
+            out.write(body);
+        }
+    }
+
+    /** Sets the status and headers of the reply: its body, to send after them. */
+    static byte[] head(HttpServletResponse response, Reply reply) {
         byte[] body = reply.bytes();
         response.setStatus(reply.httpStatus);
         response.setContentType("application/xml; charset=utf-8");
@@ -210,9 +218,7 @@ public final class PeerService {
             response.setHeader(SESSION_HEADER, reply.session);
         }
         response.setContentLength(body.length);
-        try (OutputStream out = response.getOutputStream()) {
-            out.write(body);
-        }
+        return body;
     }
 
     private static void sendPlain(HttpServletResponse response, int status, String text) throws IOException {

@@ -46,6 +46,7 @@ final class AttackTests {
             {"slowBodiesFromOneAddressHoldNoWorkers", (PeerTests.Case) () -> slowBodies(1, 48)},
             {"slowBodiesFromFourAddressesHoldNoWorkers", (PeerTests.Case) () -> slowBodies(4, 16)},
             {"connectionsPerAddressAreCapped", (PeerTests.Case) AttackTests::connectionsPerAddressAreCapped},
+            {"unreadAnswersHoldNoSearchingThreads", (PeerTests.Case) AttackTests::unreadAnswersHoldNoSearchingThreads},
             {"tlsRefusesRenegotiationAndCbc", (PeerTests.Case) AttackTests::tlsRefusesRenegotiationAndCbc},
         };
     }
@@ -141,6 +142,58 @@ final class AttackTests {
                         + " ms; " + reopened + " slow connections opened again");
             } finally {
                 for (Socket s : slow) {
+                    s.close();
+                }
+            }
+        }
+    }
+
+    /**
+     * Clients that ask for large pages of results and never read them, more of them than
+     * the peer has searching threads: another client's searches are still answered.
+     */
+    static void unreadAnswersHoldNoSearchingThreads() throws Exception {
+        PeerSettings settings = new PeerSettings();
+        settings.maxThreads = WORKERS;
+        settings.searchThreads = 2;
+        try (PeerFixture f = new PeerFixture(settings)) {
+            f.register("ann_lee", "pw", "");
+            f.login("ann_lee", "pw");
+            f.uploadExercise("ann_lee", "casa", "spa", "Ann");
+            // A page of these is 10 MB: a few fill what the sockets between hold.
+            List<com.vireda.peer.PeerStore.Exercise> big = new ArrayList<>();
+            String[] noFilters = new String[com.vireda.peer.PeerStore.EXERCISE_FILTERS.length];
+            for (int i = 0; i < 100; i++) {
+                big.add(new com.vireda.peer.PeerStore.Exercise("big" + i, "big-term" + i, "big-media" + i, "u",
+                        "grande " + i, "spa", noFilters, null, "<exercise>" + "x".repeat(100_000) + "</exercise>"));
+            }
+            f.peer.content().addExercises(big);
+            byte[] body = PeerFixture.message("exerciseQuery", "<term>grande</term><query_langID>spa</query_langID>"
+                    + "<max_results>100</max_results><page_num>1</page_num>").getBytes(StandardCharsets.UTF_8);
+            byte[] request = ("POST /message HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/xml\r\n"
+                    + "Content-Length: " + body.length + "\r\n\r\n" + new String(body, StandardCharsets.UTF_8))
+                    .getBytes(StandardCharsets.UTF_8);
+            List<Socket> unread = new ArrayList<>();
+            try {
+                for (int i = 0; i < 3 * settings.searchThreads; i++) {
+                    Socket s = connect("127.0.6.1", f.peer.port());
+                    s.setReceiveBufferSize(4096);
+                    for (int k = 0; k < 4; k++) {
+                        s.getOutputStream().write(request);
+                    }
+                    s.getOutputStream().flush();
+                    unread.add(s);
+                }
+                long slowest = 0;
+                for (int i = 0; i < 5; i++) {
+                    Thread.sleep(200);
+                    slowest = Math.max(slowest, normalClient(f));
+                }
+                System.out.println("  " + unread.size() + " clients not reading 40 MB of answers each, "
+                        + settings.searchThreads + " searching threads: searches answered, the slowest in "
+                        + slowest + " ms");
+            } finally {
+                for (Socket s : unread) {
                     s.close();
                 }
             }
