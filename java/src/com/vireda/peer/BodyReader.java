@@ -175,7 +175,7 @@ final class BodyReader implements ReadListener, AsyncListener {
     }
 
     /**
-     * Answers once from a thread of the caller's, which never waits for the client: the reply
+     * Answers once from the thread that made the reply, which never waits for the client: the reply
      * goes to the connection as far as the socket takes it, and the server's threads send the
      * rest, so a client that does not read its answer holds none of the answering threads.
      */
