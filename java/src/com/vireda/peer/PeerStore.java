@@ -485,11 +485,11 @@ public final class PeerStore implements AutoCloseable {
     /** Stored documents of the given ids, in the order of the ids; unknown ids are left out. */
     /** The documents of those ids that may be given out, in their order, as stored (UTF-8). */
     public List<byte[]> exerciseDocs(List<String> pmids) throws SQLException {
-        return docs("exercises", exerciseDocCache, pmids);
+        return docs(EXERCISE_DOCS, exerciseDocCache, pmids);
     }
 
     public List<byte[]> lessonDocs(List<String> pmids) throws SQLException {
-        return docs("lessons", lessonDocCache, pmids);
+        return docs(LESSON_DOCS, lessonDocCache, pmids);
     }
 
     public String exerciseDoc(String pmid) throws SQLException {
@@ -515,7 +515,7 @@ public final class PeerStore implements AutoCloseable {
         });
     }
 
-    private List<byte[]> docs(String table, DocumentCache cache, List<String> pmids) throws SQLException {
+    private List<byte[]> docs(String sql, DocumentCache cache, List<String> pmids) throws SQLException {
         byte[][] cached = new byte[pmids.size()][];
         List<String> missing = new ArrayList<>();
         for (int i = 0; i < cached.length; i++) {
@@ -524,7 +524,7 @@ public final class PeerStore implements AutoCloseable {
                 missing.add(pmids.get(i));
             }
         }
-        Map<String, byte[]> read = missing.isEmpty() ? Map.of() : uncachedDocs(table, missing);
+        Map<String, byte[]> read = missing.isEmpty() ? Map.of() : uncachedDocs(sql, missing);
         List<byte[]> result = new ArrayList<>(pmids.size());
         for (int i = 0; i < cached.length; i++) {
             byte[] doc = cached[i];
@@ -543,12 +543,20 @@ public final class PeerStore implements AutoCloseable {
     /** Ids a document read asks for at once: a page of the default size in one statement. */
     private static final int IDS_A_READ = 20;
 
-    /** The documents of those ids that may be given out, by id. */
-    private Map<String, byte[]> uncachedDocs(String table, List<String> pmids) throws SQLException {
-        // table is one of two fixed names, never input. Documents stored before uploads
-        // were checked may be past the limits: they are not given out.
-        String sql = "SELECT pmid, doc FROM " + table + " WHERE pmid IN (" + "?, ".repeat(IDS_A_READ - 1)
+    private static final String EXERCISE_DOCS = docsOf("exercises");
+    private static final String LESSON_DOCS = docsOf("lessons");
+
+    /**
+     * The statement that reads up to IDS_A_READ documents of that table by id. Documents
+     * stored before uploads were checked may be past the limits: they are not given out.
+     */
+    private static String docsOf(String table) {
+        return "SELECT pmid, doc FROM " + table + " WHERE pmid IN (" + "?, ".repeat(IDS_A_READ - 1)
                 + "?) AND length(doc) <= ?";
+    }
+
+    /** The documents of those ids that may be given out, by id, read by sql (one of the two above). */
+    private Map<String, byte[]> uncachedDocs(String sql, List<String> pmids) throws SQLException {
         List<String> ids = new ArrayList<>(new LinkedHashSet<>(pmids));
         return read(c -> {
             PreparedStatement ps = prepared(c, sql);
