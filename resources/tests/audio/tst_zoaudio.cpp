@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -432,6 +433,18 @@ private slots:
                                       << samplesOf<float>({0.5f, -0.25f});
         QTest::newRow("64-bit float") << S::wav(3, 1, 22050, 64, samplesOf<double>({0.5, -0.25, 1.0})) << QString()
                                       << f32 << samplesOf<float>({0.5f, -0.25f, 1.0f});
+        // What no device should get: silence for NaN and infinities, full
+        // scale for samples past it, also past what a float holds.
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("32-bit float, NaN, infinities, past full scale")
+            << S::wav(3, 1, 22050, 32, samplesOf<float>({nan, inf, -inf, 0.5f, 3.0f, -7.0f})) << QString() << f32
+            << samplesOf<float>({0.0f, 0.0f, 0.0f, 0.5f, 1.0f, -1.0f});
+        QTest::newRow("64-bit float, NaN, infinities, past a float's range")
+            << S::wav(3, 2, 22050, 64,
+                      samplesOf<double>(
+                          {std::numeric_limits<double>::quiet_NaN(), double(inf), -double(inf), 1e39, -1e300, 0.25}))
+            << QString() << f32 << samplesOf<float>({0.0f, 0.0f, 0.0f, 1.0f, -1.0f, 0.25f});
         QTest::newRow("32-bit float, extensible")
             << S::riff(S::chunk("fmt ", S::extensible(3, 1, 16000, 32)) + S::chunk("data", samplesOf<float>({0.125f})))
             << QString() << f32 << samplesOf<float>({0.125f});
