@@ -150,8 +150,7 @@ bool WavStream::openSound(const QString& path, QAudioFormat::SampleFormat sample
         return false;
     mFile.setFileName(path);
     if (!mFile.open(QIODevice::ReadOnly)) {
-        mSound.verdict = WavReader::Verdict::Unreadable;
-        mSound.reason = QStringLiteral("it is not a readable file");
+        mSound.refuse(WavReader::Verdict::Unreadable, QT_TRANSLATE_NOOP("WavReader", "it is not a readable file"));
         return false;
     }
     mFormat.setSampleRate(mSound.sampleRate);
