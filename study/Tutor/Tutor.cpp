@@ -731,6 +731,12 @@ void Tutor::checkStudentRecordStatus()
     restorePlayButtons();
     updatePreviousNextButton();
     btnStudentPlay->setFocus();
+    const QString failure = mAudio->recordingFailure();
+    if (!failure.isEmpty()) {
+        qCWarning(lcStudy) << "the recording was lost:" << failure;
+        MessageBoxHelper::warning(this, mMsgTitle,
+                                  tr("Your recording could not be written.") + QLatin1String("\n\n") + failure);
+    }
 }
 
 void Tutor::stopStudentSound()

@@ -17,9 +17,14 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <limits>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -235,6 +240,41 @@ private slots:
         QVERIFY2(qAbs(info.durationMs() - 500) <= 200, qPrintable(QString::number(info.durationMs())));
         QCOMPARE(readFile(temp()), authored);
         QCOMPARE(audio()->recordingLength(), 300);
+    }
+
+    // A recording whose file cannot grow (here the process's file size
+    // limit; the disk filling is tried with the editor): it ends at once,
+    // leaves no file, and says why in the system's words; the next one is
+    // kept and says nothing.
+    void recordingThatCannotBeWritten()
+    {
+        NEED_DEVICES();
+        QVERIFY(writeFile(temp(), toneWav(200, 16000, 1, 16)));
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        audio()->record(1, 16000, 30);
+        QVERIFY(audio()->isRecording());
+        rlimit small = old;
+        small.rlim_cur = 8 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool ended = QTest::qWaitFor([] { return !audio()->isRecording(); }, 10000);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(ended);
+        QCOMPARE(audio()->recordingFailure(),
+                 QStringLiteral("The system reports: %1.").arg(QString::fromLocal8Bit(strerror(EFBIG))));
+        QVERIFY(!QFile::exists(temp()));
+        QCOMPARE(QDir(mTree->filePath(QStringLiteral("Content")))
+                     .entryList({QStringLiteral("*AudioTemp*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(audio()->recordingLength(), 0);
+
+        audio()->record(1, 16000, 1);
+        QCOMPARE(audio()->recordingFailure(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!audio()->isRecording(), 5000);
+        QCOMPARE(audio()->recordingFailure(), QString());
+        QVERIFY(inspect(temp()).ok);
     }
 
     // Names that would leave "Content" record nothing and touch no file.
