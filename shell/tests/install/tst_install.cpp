@@ -143,7 +143,16 @@ private slots:
         QVERIFY(program.waitForStarted());
 
         const QDir tree(user.filePath(QStringLiteral("data/Quorvantel/Vireda")));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(tree.filePath(QStringLiteral("vireda.db"))).size() > 0, 60000);
+        QFile boxes(user.filePath(QStringLiteral("boxes.log")));
+        // The welcome box is the last thing the start shows: its whole line ends the wait.
+        const auto welcomed = [&boxes] {
+            if (!boxes.isOpen() && !boxes.open(QIODevice::ReadOnly))
+                return false;
+            boxes.seek(0);
+            return boxes.readAll().contains('\n');
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(welcomed(), 60000);
+        QVERIFY(QFileInfo(tree.filePath(QStringLiteral("vireda.db"))).size() > 0);
         program.terminate();
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -162,8 +171,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(installed).filePath(QStringLiteral("vireda.db"))));
         QVERIFY(!QFileInfo::exists(QDir(installed).filePath(QStringLiteral("PeerData"))));
         // A fresh user is welcomed, and told of nothing amiss.
-        QFile boxes(user.filePath(QStringLiteral("boxes.log")));
-        QVERIFY(boxes.open(QIODevice::ReadOnly));
+        QVERIFY(boxes.seek(0));
         const QByteArray shown = boxes.readAll();
         QVERIFY2(shown.startsWith("information\tWelcome\t") && shown.count('\n') == 1, shown.constData());
     }
