@@ -114,8 +114,10 @@ function(vireda_qtest name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  # The program speaks the system's language when none was chosen: tests run
+  # in English whatever the machine's language.
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VIREDA_DIST=${VIREDA_DIST};FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/platform/testsupport/fonts.conf;${A_ENV}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VIREDA_DIST=${VIREDA_DIST};FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/platform/testsupport/fonts.conf;LANG=C.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE=;${A_ENV}"
     TIMEOUT ${A_TIMEOUT}
     LABELS "${A_LABELS}")
   vireda_sanitizer_environment(${name})

@@ -2,6 +2,7 @@
 
 #include "ContentGate.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -55,19 +56,38 @@ QString tagName(quint16 tag)
     }
 }
 
-WavReader::Sound refused(WavReader::Sound sound, WavReader::Verdict verdict, const QString& reason)
+const char* const NotReadable = QT_TRANSLATE_NOOP("WavReader", "it is not a readable file");
+const char* const NotWav = QT_TRANSLATE_NOOP("WavReader", "it is not a WAV sound");
+const char* const FormatCutShort = QT_TRANSLATE_NOOP("WavReader", "its format chunk is cut short");
+const char* const NoSamples = QT_TRANSLATE_NOOP("WavReader", "it holds no samples");
+
+WavReader::Sound refused(WavReader::Sound sound, WavReader::Verdict verdict, const char* why,
+                         const QStringList& arguments = {})
 {
-    sound.verdict = verdict;
-    sound.reason = reason;
+    sound.refuse(verdict, why, arguments);
     return sound;
 }
 
-// Fills sound's format from a fmt chunk's body; an empty reason when it plays.
-QString readFormat(const QByteArray& f, WavReader::Sound* sound, WavReader::Verdict* verdict)
+// Why a format does not play: a reason of the context "WavReader" and its arguments.
+struct Refusal
+{
+    Refusal() = default;
+    Refusal(const char* reason, const QStringList& values = {})
+        : why(reason)
+        , arguments(values)
+    {
+    }
+
+    const char* why = nullptr;
+    QStringList arguments;
+};
+
+// Fills sound's format from a fmt chunk's body; no reason when it plays.
+Refusal readFormat(const QByteArray& f, WavReader::Sound* sound, WavReader::Verdict* verdict)
 {
     *verdict = WavReader::Verdict::NotWav;
     if (f.size() < 16)
-        return QStringLiteral("its format chunk is cut short");
+        return {FormatCutShort};
     const char* d = f.constData();
     quint16 tag = u16(d);
     sound->channels = u16(d + 2);
@@ -76,16 +96,16 @@ QString readFormat(const QByteArray& f, WavReader::Sound* sound, WavReader::Verd
     sound->bits = u16(d + 14);
     if (tag == TagExtensible) {
         if (f.size() < 40 || u16(d + 16) < 22)
-            return QStringLiteral("its extensible format chunk is cut short");
+            return {QT_TRANSLATE_NOOP("WavReader", "its extensible format chunk is cut short")};
         tag = u16(d + 24);
         if (QByteArray(d + 26, 14) != QByteArray(SubFormatTail, 14))
             tag = 0xFFFF; // a sub-format of another maker
     }
     sound->formatName = tagName(tag);
     if (sound->channels < 1)
-        return QStringLiteral("it has no channels");
+        return {QT_TRANSLATE_NOOP("WavReader", "it has no channels")};
     if (sound->sampleRate <= 0)
-        return QStringLiteral("its sample rate is 0");
+        return {QT_TRANSLATE_NOOP("WavReader", "its sample rate is 0")};
     *verdict = WavReader::Verdict::Unsupported;
     const int bits = sound->bits;
     if (tag == TagPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
@@ -100,30 +120,53 @@ QString readFormat(const QByteArray& f, WavReader::Sound* sound, WavReader::Verd
         const bool known = tag == TagPcm || tag == TagFloat || tag == TagMuLaw || tag == TagALaw;
         if (known)
             sound->formatName += QStringLiteral(", %1 bit").arg(bits);
-        return QStringLiteral("its encoding (%1) does not play").arg(sound->formatName);
+        return {QT_TRANSLATE_NOOP("WavReader", "its encoding (%1) does not play"), {sound->formatName}};
     }
     if (sound->channels > WavReader::MaxChannels)
-        return QStringLiteral("it has %1 channels, more than %2").arg(sound->channels).arg(WavReader::MaxChannels);
+        return {QT_TRANSLATE_NOOP("WavReader", "it has %1 channels, more than %2"),
+                {QString::number(sound->channels), QString::number(WavReader::MaxChannels)}};
     if (sound->sampleRate < WavReader::MinSampleRate || sound->sampleRate > WavReader::MaxSampleRate)
-        return QStringLiteral("its sample rate of %1 Hz does not play").arg(sound->sampleRate);
+        return {QT_TRANSLATE_NOOP("WavReader", "its sample rate of %1 Hz does not play"),
+                {QString::number(sound->sampleRate)}};
     *verdict = WavReader::Verdict::NotWav;
     if (sound->blockAlign != sound->channels * bits / 8)
-        return QStringLiteral("its frame size does not match its format");
+        return {QT_TRANSLATE_NOOP("WavReader", "its frame size does not match its format")};
     *verdict = WavReader::Verdict::Playable;
-    return QString();
+    return {};
+}
+
+QString filled(QString text, const QStringList& arguments)
+{
+    for (const QString& argument : arguments)
+        text = text.arg(argument);
+    return text;
 }
 
 } // namespace
 
+void WavReader::Sound::refuse(Verdict refusal, const char* why, const QStringList& arguments)
+{
+    verdict = refusal;
+    reasonSource = why;
+    reasonArguments = arguments;
+    reason = filled(QString::fromLatin1(why), arguments);
+}
+
+QString WavReader::Sound::localReason() const
+{
+    if (!reasonSource)
+        return reason;
+    return filled(QCoreApplication::translate("WavReader", reasonSource), reasonArguments);
+}
+
 WavReader::Sound WavReader::read(QIODevice* device)
 {
     Sound sound;
-    const QString notWav = QStringLiteral("it is not a WAV sound");
     if (!device || !device->isOpen() || !device->seek(0))
-        return refused(sound, Verdict::Unreadable, QStringLiteral("it is not a readable file"));
+        return refused(sound, Verdict::Unreadable, NotReadable);
     const QByteArray riff = device->read(12);
     if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
-        return refused(sound, Verdict::NotWav, notWav);
+        return refused(sound, Verdict::NotWav, NotWav);
     const qint64 size = device->size();
     qint64 pos = 12;
     bool haveFormat = false;
@@ -131,23 +174,23 @@ WavReader::Sound WavReader::read(QIODevice* device)
     quint32 dataSize = 0;
     for (int chunks = 0; pos + 8 <= size && chunks < MaxChunks; ++chunks) {
         if (!device->seek(pos))
-            return refused(sound, Verdict::Unreadable, QStringLiteral("it is not a readable file"));
+            return refused(sound, Verdict::Unreadable, NotReadable);
         const QByteArray chunk = device->read(8);
         if (chunk.size() < 8)
-            return refused(sound, Verdict::Unreadable, QStringLiteral("it is not a readable file"));
+            return refused(sound, Verdict::Unreadable, NotReadable);
         const QByteArray id = chunk.left(4);
         const quint32 chunkSize = u32(chunk.constData() + 4);
         const qint64 body = pos + 8;
         const qint64 available = size - body;
         if (id == "fmt ") {
             if (haveFormat)
-                return refused(sound, Verdict::NotWav, QStringLiteral("it has two format chunks"));
+                return refused(sound, Verdict::NotWav, QT_TRANSLATE_NOOP("WavReader", "it has two format chunks"));
             if (chunkSize > available)
-                return refused(sound, Verdict::NotWav, QStringLiteral("its format chunk is cut short"));
+                return refused(sound, Verdict::NotWav, FormatCutShort);
             Verdict verdict = Verdict::NotWav;
-            const QString why = readFormat(device->read(qMin<qint64>(chunkSize, 40)), &sound, &verdict);
-            if (!why.isEmpty())
-                return refused(sound, verdict, why);
+            const Refusal why = readFormat(device->read(qMin<qint64>(chunkSize, 40)), &sound, &verdict);
+            if (why.why)
+                return refused(sound, verdict, why.why, why.arguments);
             haveFormat = true;
         } else if (id == "data" && dataOffset < 0) {
             dataOffset = body;
@@ -161,14 +204,14 @@ WavReader::Sound WavReader::read(QIODevice* device)
         pos = body + chunkSize + (chunkSize & 1);
     }
     if (!haveFormat)
-        return refused(sound, Verdict::NotWav, QStringLiteral("it has no format chunk"));
+        return refused(sound, Verdict::NotWav, QT_TRANSLATE_NOOP("WavReader", "it has no format chunk"));
     if (dataOffset < 0)
-        return refused(sound, Verdict::NoSamples, QStringLiteral("it holds no samples"));
+        return refused(sound, Verdict::NoSamples, NoSamples);
     const qint64 available = size - dataOffset;
     qint64 length = dataSize == 0 || dataSize == 0xFFFFFFFFu ? available : qMin<qint64>(dataSize, available);
     length -= length % sound.blockAlign;
     if (length <= 0)
-        return refused(sound, Verdict::NoSamples, QStringLiteral("it holds no samples"));
+        return refused(sound, Verdict::NoSamples, NoSamples);
     sound.dataOffset = dataOffset;
     sound.dataBytes = length;
     sound.verdict = Verdict::Playable;
@@ -180,12 +223,12 @@ WavReader::Sound WavReader::readFile(const QString& path)
     const QFileInfo info(path);
     // "Content" paths are files on disk, never Qt resources.
     if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || !info.isFile())
-        return refused(Sound(), Verdict::Unreadable, QStringLiteral("it is not a readable file"));
+        return refused(Sound(), Verdict::Unreadable, NotReadable);
     if (info.size() > ContentGate::MaxSoundBytes)
-        return refused(Sound(), Verdict::TooLarge,
-                       QStringLiteral("it is larger than %1 MB").arg(ContentGate::MaxSoundBytes >> 20));
+        return refused(Sound(), Verdict::TooLarge, QT_TRANSLATE_NOOP("WavReader", "it is larger than %1 MB"),
+                       {QString::number(ContentGate::MaxSoundBytes >> 20)});
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refused(Sound(), Verdict::Unreadable, QStringLiteral("it is not a readable file"));
+        return refused(Sound(), Verdict::Unreadable, NotReadable);
     return read(&file);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class QIODevice;
@@ -25,7 +26,7 @@ public:
     struct Sound
     {
         Verdict verdict = Verdict::Unreadable;
-        QString reason;     // why it does not play, empty when it does
+        QString reason;     // why it does not play, in English; empty when it does
         QString formatName; // "PCM", "MS-ADPCM", "format 0x1234", ...
         Encoding encoding = Encoding::Unknown;
         int bits = 0; // bits of one stored sample
@@ -34,6 +35,15 @@ public:
         int blockAlign = 0; // bytes of one frame
         qint64 dataOffset = 0;
         qint64 dataBytes = 0; // whole frames only, never past the file's end
+        const char* reasonSource = nullptr;
+        QStringList reasonArguments;
+
+        // Why it does not play, in the learner's language; empty when it does.
+        QString localReason() const;
+        // Makes it a sound that does not play: why is one of the reasons
+        // marked for translation in the context "WavReader", with its %1, %2
+        // filled from arguments.
+        void refuse(Verdict refusal, const char* why, const QStringList& arguments = {});
 
         bool isPlayable() const { return verdict == Verdict::Playable; }
         qint64 frames() const { return blockAlign > 0 ? dataBytes / blockAlign : 0; }

@@ -124,10 +124,12 @@ void LoginForm::greetNewUser()
         return;
     }
     if (networkReady()) {
+        // Closing the box, or Escape, leaves the learner at the sign-in, as
+        // its second button does; from there Cancel leads out.
         const int answer = MessageBoxHelper::show(
             MessageBoxHelper::Information, this, tr("Welcome"),
             tr("Welcome to Vireda!\n\nIf this is your first time using Vireda, please register as a new user."),
-            {tr("Register as a new user"), tr("Login with existing Vireda username")}, 0, -1);
+            {tr("Register as a new user"), tr("Login with existing Vireda username")}, 0, 1);
         if (answer == 0)
             showRegistrationForm();
         return;

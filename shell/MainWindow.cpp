@@ -13,6 +13,7 @@
 #include "INetManager.h"
 #include "IResource.h"
 #include "IUserResource.h"
+#include "InterfaceLanguage.h"
 #include "LanguageChooser.h"
 #include "LoginForm.h"
 #include "MessageBoxHelper.h"
@@ -79,9 +80,9 @@ MainWindow::MainWindow(QApplication* application)
     QApplication::setFont(*mFont);
     mRowHeight = static_cast<int>(mFont->pointSize() * 2.5);
 
-    // A language chosen earlier applies from the first text on.
+    // The interface language applies from the first text on.
     QDir translationDir;
-    installTranslators(settings.value(SettingsKeys::UiLanguage).toString(), &translationDir);
+    installTranslators(InterfaceLanguage::current(), &translationDir);
 
     mSplash = std::make_unique<QSplashScreen>(SplashTexts::onStartup(QPixmap(QStringLiteral("Icons/splash.png"))));
     mSplash->setEnabled(false);
@@ -560,7 +561,7 @@ void MainWindow::reloadCurrentUser()
 
 void MainWindow::retranslateAllViews()
 {
-    const QString language = settings.value(SettingsKeys::UiLanguage).toString();
+    const QString language = InterfaceLanguage::current();
     QDir translationDir;
     installTranslators(language, &translationDir);
 
@@ -609,8 +610,7 @@ void MainWindow::setUiLanguage(const QString& language)
 
 void MainWindow::chooseLanguage()
 {
-    LanguageChooser chooser(QDir(QLatin1String(kTranslationsDir)), settings.value(SettingsKeys::UiLanguage).toString(),
-                            this);
+    LanguageChooser chooser(QDir(QLatin1String(kTranslationsDir)), InterfaceLanguage::current(), this);
     if (chooser.exec() == QDialog::Accepted && !chooser.language().isEmpty())
         setUiLanguage(chooser.language());
 }

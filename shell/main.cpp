@@ -1,7 +1,7 @@
-#include "ContentGate.h"
 #include "ILogResource.h"
 #include "ISilResource.h"
 #include "InstalledTree.h"
+#include "InterfaceLanguage.h"
 #include "JavaRuntime.h"
 #include "MainWindow.h"
 #include "MallocTuning.h"
@@ -63,14 +63,14 @@ void enterHomeDirectory()
     QDir::setCurrent(programDir);
 }
 
-// The program's own texts in the language chosen earlier, if any.
+// The program's own texts in the language chosen earlier, or the system's.
 void installStartupTranslator(QTranslator* translator)
 {
-    const QString language = QSettings().value(SettingsKeys::UiLanguage).toString();
-    // A language names a folder right below Translations, nothing else.
-    if (!ContentGate::isPlainFileName(language))
+    const QString language = InterfaceLanguage::current();
+    if (language.isEmpty())
         return;
-    if (translator->load(QStringLiteral("dravel-") + language, QStringLiteral("Translations/") + language))
+    if (translator->load(QStringLiteral("dravel-") + language,
+                         InterfaceLanguage::translationsDir() + QLatin1Char('/') + language))
         QCoreApplication::installTranslator(translator);
 }
 
@@ -89,7 +89,7 @@ int main(int argc, char* argv[])
     enterHomeDirectory();
     QApplication::setWindowIcon(QIcon(QStringLiteral("Icons/vireda.png")));
 
-    // The boxes of the start-up in the language chosen earlier.
+    // The boxes of the start-up in the interface language.
     QTranslator startupTranslator;
     installStartupTranslator(&startupTranslator);
 

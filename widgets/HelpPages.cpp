@@ -1,16 +1,14 @@
 #include "HelpPages.h"
 
 #include "ContentGate.h"
-#include "SettingsKeys.h"
+#include "InterfaceLanguage.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 QString HelpPages::language()
 {
-    const QString stored = QSettings().value(SettingsKeys::UiLanguage).toString();
-    return ContentGate::isPlainFileName(stored) ? stored : QString();
+    return InterfaceLanguage::current();
 }
 
 QStringList HelpPages::searchPaths(const QStringList& paths, const QString& language)

@@ -357,9 +357,18 @@ int CreateExerciseView::saveSession()
         return 0;
     }
     mRecordTimer->stop();
-    if (mAudio->isRecording() || mAudio->isPlaying()) {
+    const bool recording = mAudio->isRecording();
+    if (recording || mAudio->isPlaying()) {
         mStopDelayTimer->stop();
+        const QPointer<CreateExerciseView> self(this);
         stopButtonDelay();
+        if (!self)
+            return 0;
+        // A recording lost as it stopped has been told of; nothing is saved.
+        if (recording && !mRecordingFailure.isEmpty()) {
+            btnRecord->setFocus();
+            return 0;
+        }
     }
     mPlayTimer->stop();
 
@@ -368,6 +377,7 @@ int CreateExerciseView::saveSession()
     draft.language = mLanguageHelper->hasLanguage() ? cmbLanguages->currentText() : QString();
     draft.soundDir = mCurrentSoundPath[0];
     draft.soundFile = mCurrentSoundPath[1];
+    draft.recordingFailure = mRecordingFailure;
     draft.storedId = mCurrentId;
     draft.existing = mExisting != 0;
     if (mExisting)
@@ -490,6 +500,7 @@ void CreateExerciseView::objectNotModified()
 void CreateExerciseView::resetView()
 {
     tEditTerm->clear();
+    mRecordingFailure.clear();
     if (mAudio) {
         if (mAudio->fileExists(ExerciseSaveRules::soundDir(), ExerciseSaveRules::newRecordingFile()))
             mAudio->removeFile(ExerciseSaveRules::soundDir(), ExerciseSaveRules::newRecordingFile());
@@ -603,6 +614,7 @@ void CreateExerciseView::recordSound()
 {
     if (!mAudio)
         return;
+    mRecordingFailure.clear();
     mAudio->record(1, 16000, 30);
     btnSave->setEnabled(false);
     btnPlay->setEnabled(false);
@@ -617,15 +629,35 @@ void CreateExerciseView::checkRecordStatus()
 {
     if (!mAudio || mAudio->isRecording())
         return;
-    mRecordingChanged = 1;
-    btnPlay->setEnabled(true);
     btnStop->setEnabled(false);
     mRecordTimer->stop();
     setRecordIcon("rec_act2.png");
-    mCurrentSoundPath[0] = ExerciseSaveRules::soundDir();
-    mCurrentSoundPath[1] = ExerciseSaveRules::newRecordingFile();
+    if (!takeRecording())
+        return;
+    btnPlay->setEnabled(true);
     btnSave->setEnabled(!termText().isEmpty());
-    objectModified();
+}
+
+bool CreateExerciseView::takeRecording()
+{
+    const QString dir = ExerciseSaveRules::soundDir();
+    const QString file = ExerciseSaveRules::newRecordingFile();
+    mRecordingFailure = mAudio->recordingFailure();
+    if (mRecordingFailure.isEmpty() && mAudio->fileExists(dir, file)) {
+        mRecordingChanged = 1;
+        mCurrentSoundPath[0] = dir;
+        mCurrentSoundPath[1] = file;
+        objectModified();
+        return true;
+    }
+    const bool kept = mAudio->fileExists(mCurrentSoundPath[0], mCurrentSoundPath[1]);
+    btnPlay->setEnabled(kept);
+    btnSave->setEnabled(kept && !termText().isEmpty());
+    if (!mRecordingFailure.isEmpty()) {
+        qCWarning(lcAuthoring) << "the recording was lost:" << mRecordingFailure;
+        MessageBoxHelper::warning(this, mVersionTitle, ExerciseSaveRules::lostRecording(mRecordingFailure));
+    }
+    return false;
 }
 
 void CreateExerciseView::stopSound()
@@ -642,15 +674,10 @@ void CreateExerciseView::stopButtonDelay()
 {
     if (!mAudio)
         return;
-    bool stoppedRecording = false;
-    if (mAudio->isRecording()) {
+    const bool stoppedRecording = mAudio->isRecording();
+    if (stoppedRecording) {
         mRecordTimer->stop();
         setRecordIcon("rec_act2.png");
-        mCurrentSoundPath[0] = ExerciseSaveRules::soundDir();
-        mCurrentSoundPath[1] = ExerciseSaveRules::newRecordingFile();
-        mRecordingChanged = 1;
-        objectModified();
-        stoppedRecording = true;
     } else {
         mPlayTimer->stop();
         btnSave->setFocus();
@@ -658,6 +685,9 @@ void CreateExerciseView::stopButtonDelay()
     btnStop->setEnabled(false);
     btnRecord->setEnabled(true);
     mAudio->stop();
+    // The recording is written as it stops: only then is it known to be kept.
+    if (stoppedRecording && !takeRecording())
+        return;
     if (mAudio->fileExists(mCurrentSoundPath[0], mCurrentSoundPath[1])) {
         btnSave->setEnabled(true);
         btnPlay->setEnabled(true);

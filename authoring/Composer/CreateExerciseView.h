@@ -116,6 +116,10 @@ private:
     ZoExercise* loadStored() const;
     QString termText() const;
     void setRecordIcon(const char* name);
+    // The recording has ended: a written one becomes the exercise's sound; for
+    // a lost one the earlier sound, if it is left, stays, and the learner is
+    // told why. False when there is no new recording.
+    bool takeRecording();
     // The signed-in user's name; empty when nobody is signed in.
     QString userName() const;
     // Shows the saved exercise, or the term list's next term, or a new one.
@@ -138,6 +142,8 @@ private:
     QString mUnchangedLanguageId;
     int mTermChanged = 0;
     int mRecordingChanged = 0;
+    // Why the last recording could not be written; empty when it was.
+    QString mRecordingFailure;
     int mFieldsChanged = 0;
     bool mStoppedRecording = false;
     QString mCurrentSoundPath[2];

@@ -872,6 +872,10 @@ Eine Liste enthält höchstens %L1 Lernbegriffe; die Datei kann nicht importiert
 <context>
     <name>ExerciseSaveRules</name>
     <message>
+        <source>Your recording could not be written.</source>
+        <translation>Ihre Aufnahme konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
         <source>You must be signed in to save this Exercise.</source>
         <translation>Sie müssen angemeldet sein, um diese Übung zu speichern.</translation>
     </message>

@@ -46,7 +46,8 @@ double decode(const WavReader::Sound& sound, const char* p)
         }
     case WavReader::Encoding::Float: {
         const double v = sound.bits == 64 ? qFromLittleEndian<double>(p) : double(qFromLittleEndian<float>(p));
-        return std::isfinite(v) ? v : 0.0;
+        // Silence for NaN and infinities, the loudest sample past full scale.
+        return std::isfinite(v) ? qBound(-1.0, v, 1.0) : 0.0;
     }
     case WavReader::Encoding::MuLaw:
         return muLaw(quint8(*p)) / 32768.0;
@@ -128,8 +129,9 @@ QByteArray WavStream::convert(const WavReader::Sound& sound, const QByteArray& s
         return QByteArray();
     const qint64 count = samples.size() / in;
     QByteArray converted(count * out, Qt::Uninitialized);
-    // Samples already in the wanted format are copied as they are.
-    if (format == nativeFormat(sound) && in == out) {
+    // Integer samples already in the wanted format are copied as they are;
+    // floats may hold what no device should get (NaN, infinities, far past 1).
+    if (format == nativeFormat(sound) && in == out && sound.encoding == WavReader::Encoding::Integer) {
         std::memcpy(converted.data(), samples.constData(), size_t(count * in));
         return converted;
     }
@@ -148,8 +150,7 @@ bool WavStream::openSound(const QString& path, QAudioFormat::SampleFormat sample
         return false;
     mFile.setFileName(path);
     if (!mFile.open(QIODevice::ReadOnly)) {
-        mSound.verdict = WavReader::Verdict::Unreadable;
-        mSound.reason = QStringLiteral("it is not a readable file");
+        mSound.refuse(WavReader::Verdict::Unreadable, QT_TRANSLATE_NOOP("WavReader", "it is not a readable file"));
         return false;
     }
     mFormat.setSampleRate(mSound.sampleRate);

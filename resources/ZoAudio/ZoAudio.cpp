@@ -19,7 +19,11 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +133,7 @@ void ZoAudio::recordInto(QString fileName, int channels, int sampleRate, int max
 void ZoAudio::startRecording(const QString& fileName, int channels, int sampleRate, int maxSeconds)
 {
     finishRecording();
+    mRecordFailure.clear();
     // An earlier recording must never pass for this one, whatever happens next.
     const QString target = pathOf(QString::fromLatin1(ContentDir), fileName);
     QFile::remove(target);
@@ -154,8 +159,12 @@ void ZoAudio::startRecording(const QString& fileName, int channels, int sampleRa
 
     QDir().mkpath(QFileInfo(target).absolutePath());
     auto file = std::make_unique<QSaveFile>(target);
-    if (!file->open(QIODevice::WriteOnly) || file->write(WavFile::header(format, 0)) != WavFile::HeaderSize) {
-        qCWarning(lcSound, "ZoAudio: cannot write %s", qPrintable(target));
+    if (!file->open(QIODevice::WriteOnly)) {
+        qCWarning(lcSound, "ZoAudio: cannot write %s: %s", qPrintable(target), qPrintable(file->errorString()));
+        mRecordFailure = tr("The system reports: %1.").arg(file->errorString());
+        return;
+    }
+    if (!writeRecording(file.get(), WavFile::header(format, 0), 0)) {
         file->cancelWriting();
         return;
     }
@@ -192,12 +201,43 @@ bool ZoAudio::takeRecordedData()
         data.truncate(room);
     if (data.isEmpty())
         return true;
-    if (mRecordFile->write(data) != data.size()) {
-        qCWarning(lcSound, "ZoAudio: writing the recording failed");
+    if (!writeRecording(mRecordFile, data, WavFile::HeaderSize + mRecordedBytes))
         return false;
-    }
     mRecordedBytes += data.size();
     return true;
+}
+
+bool ZoAudio::writeRecording(QSaveFile* file, const QByteArray& data, qint64 offset)
+{
+    // Written past Qt's buffer, so that a full disk is known as such: the
+    // system's error of the write that failed names the cause.
+    const int fd = file->handle();
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pwrite(fd, data.constData() + done, size_t(data.size() - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            qCWarning(lcSound, "ZoAudio: writing the recording failed: %s", strerror(error));
+            mRecordFailure = writeFailure(error);
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+QString ZoAudio::writeFailure(int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return tr("The disk is full. Please free some space on it, then record again.");
+    return tr("The system reports: %1.").arg(QString::fromLocal8Bit(strerror(error)));
+}
+
+QString ZoAudio::recordingFailure()
+{
+    return mRecording ? QString() : mRecordFailure;
 }
 
 void ZoAudio::readRecordedData()
@@ -255,9 +295,16 @@ void ZoAudio::endRecording(bool keep)
         mRecordedBytes = 0;
         return;
     }
-    if (!file->seek(0) || file->write(WavFile::header(mRecordFormat, quint32(mRecordedBytes))) != WavFile::HeaderSize
-        || !file->commit())
-        qCWarning(lcSound, "ZoAudio: could not save the recording");
+    if (!writeRecording(file.get(), WavFile::header(mRecordFormat, quint32(mRecordedBytes)), 0)) {
+        file->cancelWriting();
+        mRecordedBytes = 0;
+        return;
+    }
+    if (!file->commit()) {
+        qCWarning(lcSound, "ZoAudio: could not save the recording: %s", qPrintable(file->errorString()));
+        mRecordFailure = tr("The system reports: %1.").arg(file->errorString());
+        mRecordedBytes = 0;
+    }
 }
 
 int ZoAudio::recordingLength()

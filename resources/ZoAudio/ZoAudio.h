@@ -47,6 +47,7 @@ public:
     int playbackVolume() override;
     int recordVolume() override;
     void recordInto(QString fileName, int channels, int sampleRate, int maxSeconds) override;
+    QString recordingFailure() override;
 
     // Ends recording and playback and deletes the audio objects at once.
     void releaseDevices();
@@ -67,6 +68,11 @@ private:
     void startRecording(const QString& fileName, int channels, int sampleRate, int maxSeconds);
     // Writes the samples waiting at the input, up to the limit; false when writing failed.
     bool takeRecordedData();
+    // Writes all of data at offset of the recording's file; false, with
+    // mRecordFailure saying why, when the system refused.
+    bool writeRecording(QSaveFile* file, const QByteArray& data, qint64 offset);
+    // Why the system refused to write, for the learner (error: errno).
+    static QString writeFailure(int error);
     void abortRecording();
     // Ends the recording; keep=false throws its file away.
     void endRecording(bool keep);
@@ -78,6 +84,7 @@ private:
     qint64 mRecordedBytes = 0;
     qint64 mMaxBytes = 0;
     bool mRecording = false;
+    QString mRecordFailure;
     QTimer* mRecordTimer = nullptr;
 
     QPointer<QAudioSink> mSink;

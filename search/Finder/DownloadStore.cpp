@@ -3,6 +3,7 @@
 #include "BoundedXml.h"
 #include "ContentGate.h"
 #include "IDbManager.h"
+#include "WavReader.h"
 #include "XmlPathMap.h"
 #include "ZoExercise.h"
 #include "ZoLesson.h"
@@ -158,11 +159,16 @@ QDomElement DownloadStore::exerciseElement(const QString& text, QDomDocument* do
     return element;
 }
 
-DownloadFailure DownloadStore::soundRefusal(const ZoExercise& exercise)
+DownloadFailure DownloadStore::soundRefusal(const ZoExercise& exercise, QString* why)
 {
     const QString path = ContentGate::filePathIn(exercise.mediaPath(), exercise.mediaName());
-    if (!QFileInfo::exists(path) || ContentGate::isWavFile(path))
+    if (!QFileInfo::exists(path))
         return DownloadFailure::None;
+    const WavReader::Sound sound = WavReader::readFile(path);
+    if (sound.isPlayable())
+        return DownloadFailure::None;
+    if (why)
+        *why = sound.localReason();
     return DownloadFailure::SoundRefused;
 }
 

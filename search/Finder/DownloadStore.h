@@ -41,8 +41,9 @@ public:
     // The exercise element of a downloaded document, read within the reader's
     // limits; null when the document cannot be read.
     static QDomElement exerciseElement(const QString& text, QDomDocument* document);
-    // SoundRefused when the exercise's sound file exists but is not a WAV file.
-    static DownloadFailure soundRefusal(const ZoExercise& exercise);
+    // SoundRefused when the exercise's sound file exists but does not play;
+    // *why, when given, gets the reason in the learner's language.
+    static DownloadFailure soundRefusal(const ZoExercise& exercise, QString* why = nullptr);
 
     bool isExerciseStored(const QString& persistentId) const;
     bool isLessonStored(const QString& persistentId) const;

@@ -71,6 +71,7 @@ void DownloadTransfer::startExercise(const ZoExercise& exercise)
     mKind = Kind::Exercise;
     mExercise = exercise;
     mRunning = true;
+    mSoundRefusal.clear();
     emit progressMaximum(kDone);
     const QString pid = mExercise.pId();
     if (pid.isEmpty()) {
@@ -102,6 +103,7 @@ void DownloadTransfer::startLesson(const ZoLesson& lesson)
     mKind = Kind::Lesson;
     mLesson = lesson;
     mRunning = true;
+    mSoundRefusal.clear();
     qCDebug(lcSearch) << "downloading lesson" << mLesson.pId();
     if (mLesson.pId().isEmpty()) {
         fail(DownloadFailure::Parsing);
@@ -250,7 +252,7 @@ void DownloadTransfer::exerciseArrived()
         // The client names the sound afresh when its name is taken.
         mExercise.setMediaName(mediaName);
     }
-    DownloadFailure failure = DownloadStore::soundRefusal(mExercise);
+    DownloadFailure failure = DownloadStore::soundRefusal(mExercise, &mSoundRefusal);
     if (failure == DownloadFailure::None)
         failure = addTranslations(&mExercise);
     if (failure == DownloadFailure::None && mStore.storeExercise(&mExercise) <= 0)
@@ -273,7 +275,7 @@ void DownloadTransfer::memberArrived()
     ZoExercise member;
     DownloadFailure failure = text.isEmpty() ? DownloadFailure::Network : readMember(text, pid, &member);
     if (failure == DownloadFailure::None)
-        failure = DownloadStore::soundRefusal(member);
+        failure = DownloadStore::soundRefusal(member, &mSoundRefusal);
     if (failure == DownloadFailure::None)
         failure = addTranslations(&member);
     const int localId = failure == DownloadFailure::None ? mStore.storeExercise(&member) : 0;

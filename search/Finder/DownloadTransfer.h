@@ -54,6 +54,9 @@ public:
     const ZoExercise& exercise() const;
     // After completion with the local ids of its members.
     const ZoLesson& lesson() const;
+    // After a failure as SoundRefused: why the sound does not play, in the
+    // learner's language; empty when the network client refused it unread.
+    QString soundRefusal() const { return mSoundRefusal; }
 
 signals:
     // Progress runs to maximum: 100 for an exercise, the members of a lesson.
@@ -101,6 +104,7 @@ private:
     // When the running transfer was asked for, and the sound its document names.
     QDateTime mBegan;
     QString mFetched;
+    QString mSoundRefusal;
     bool mPolling = false;
     int mHighest = 0;
     int mWaitMs = FirstWaitMs;

@@ -265,7 +265,7 @@ void ZoDownload::transferFailed(DownloadFailure reason)
         emit finished();
 }
 
-QString ZoDownload::textOf(DownloadFailure reason)
+QString ZoDownload::textOf(DownloadFailure reason) const
 {
     switch (reason) {
     case DownloadFailure::None:
@@ -289,6 +289,8 @@ QString ZoDownload::textOf(DownloadFailure reason)
     case DownloadFailure::OtherExercise:
         return tr("The peer sent another exercise than the one asked for.");
     case DownloadFailure::SoundRefused:
+        if (!mTransfer.soundRefusal().isEmpty())
+            return tr("The exercise's sound was refused: %1.").arg(mTransfer.soundRefusal());
         return tr("The exercise's sound was refused: the peer does not have it, or it is not a WAV sound "
                   "of at most %1 MB.")
             .arg(ContentGate::MaxSoundBytes >> 20);

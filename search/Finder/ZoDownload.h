@@ -75,7 +75,7 @@ private:
     void transferCompleted();
     void transferFailed(DownloadFailure reason);
     // The learner's words for a failure.
-    static QString textOf(DownloadFailure reason);
+    QString textOf(DownloadFailure reason) const;
     void networkFailure();
     void fail(const QString& text);
     // Shows the state word (its English source) on the error button.

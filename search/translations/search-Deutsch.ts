@@ -72,6 +72,7 @@ Nichts davon wird angezeigt. Bitte suchen Sie mit anderen Wörtern.</translation
     <message><source>The name of the exercise&apos;s sound is not a plain file name.</source><translation>Der Name der Tonaufnahme der Übung ist kein einfacher Dateiname.</translation></message>
     <message><source>The exercise has more than %1 fields.</source><translation>Die Übung hat mehr als %1 Felder.</translation></message>
     <message><source>The program went offline, so the download was stopped.</source><translation>Das Programm ist offline gegangen, daher wurde das Herunterladen abgebrochen.</translation></message>
+    <message><source>The exercise&apos;s sound was refused: %1.</source><translation>Die Tonaufnahme der Übung wurde abgelehnt: %1.</translation></message>
     <message><source>The exercise&apos;s sound was refused: the peer does not have it, or it is not a WAV sound of at most %1 MB.</source><translation>Die Tonaufnahme der Übung wurde abgelehnt: Der Server hat sie nicht, oder sie ist keine WAV-Aufnahme von höchstens %1 MB.</translation></message>
     <message><source>The peer sent another exercise than the one asked for.</source><translation>Der Server hat eine andere als die angefragte Übung geschickt.</translation></message>
     <message><source>The lesson has more than %1 exercises.</source><translation>Die Lektion hat mehr als %1 Übungen.</translation></message>

@@ -1,6 +1,5 @@
 #include "Tutor.h"
 
-#include "ContentGate.h"
 #include "CreateNew.h"
 #include "HelpBrowser.h"
 #include "IAudio.h"
@@ -645,24 +644,10 @@ QString Tutor::whyNotPlayed(const QString& directory, const QString& fileName)
 {
     const QString path = directory.isEmpty() ? fileName : directory + QLatin1Char('/') + fileName;
     const WavReader::Sound sound = WavReader::readFile(QDir::current().absoluteFilePath(path));
-    switch (sound.verdict) {
-    case WavReader::Verdict::TooLarge:
-        return tr("The sound \"%1\" could not be played: it is larger than %2 MB, and only a WAV sound of at most "
-                  "%2 MB plays.")
-            .arg(fileName)
-            .arg(ContentGate::MaxSoundBytes >> 20);
-    case WavReader::Verdict::NotWav:
-        return tr("The sound \"%1\" could not be played: it is not a WAV sound.").arg(fileName);
-    case WavReader::Verdict::Unsupported:
-        return tr("The sound \"%1\" could not be played: it is a WAV sound in a format that does not play (%2).")
-            .arg(fileName, sound.formatName);
-    case WavReader::Verdict::NoSamples:
-        return tr("The sound \"%1\" could not be played: it holds no sound.").arg(fileName);
-    case WavReader::Verdict::Playable:
-    case WavReader::Verdict::Unreadable:
-        break;
-    }
-    return tr("The sound \"%1\" could not be played.").arg(fileName);
+    // A sound that should play, but the output did not start.
+    if (sound.isPlayable())
+        return tr("The sound \"%1\" could not be played.").arg(fileName);
+    return tr("The sound \"%1\" could not be played: %2.").arg(fileName, sound.localReason());
 }
 
 void Tutor::soundFailed(const QString& directory, const QString& fileName)
@@ -746,6 +731,12 @@ void Tutor::checkStudentRecordStatus()
     restorePlayButtons();
     updatePreviousNextButton();
     btnStudentPlay->setFocus();
+    const QString failure = mAudio->recordingFailure();
+    if (!failure.isEmpty()) {
+        qCWarning(lcStudy) << "the recording was lost:" << failure;
+        MessageBoxHelper::warning(this, mMsgTitle,
+                                  tr("Your recording could not be written.") + QLatin1String("\n\n") + failure);
+    }
 }
 
 void Tutor::stopStudentSound()

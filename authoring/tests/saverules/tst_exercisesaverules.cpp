@@ -120,6 +120,9 @@ private slots:
                                      << "You must select a language for this Study Term.";
         QTest::newRow("no recording") << "no recording" << int(Rules::SaveAsNew) << refused << false
                                       << "You must supply a recording to save this Exercise.";
+        // The editor knows why its last recording was lost: that is said instead.
+        QTest::newRow("recording lost, the disk full") << "lost" << int(Rules::SaveAsNew) << refused << false
+                                                       << "Your recording could not be written.\n\nThe disk is full.";
         QTest::newRow("recording outside the sound folder") << "outside" << int(Rules::SaveAsNew) << refused << false
                                                             << "Please supply a new recording for this Exercise.";
         QTest::newRow("recording with a folder in its name")
@@ -136,6 +139,8 @@ private slots:
             << "Please supply a new recording for this Exercise.";
         QTest::newRow("stored, cancelled")
             << "stored field" << int(Rules::Cancel) << int(Rules::Cancelled) << true << "";
+        QTest::newRow("stored, a new recording lost, its own sound left")
+            << "stored lost" << int(Rules::Cancel) << int(Rules::Cancelled) << true << "";
         // The fields are checked after the question, whatever its answer.
         QTest::newRow("stored, translation without language after the question")
             << "stored translation" << int(Rules::Overwrite) << refused << true
@@ -159,8 +164,10 @@ private slots:
             draft.modified = change != QLatin1String("stored unchanged");
             if (change == QLatin1String("stored language"))
                 draft.language = QStringLiteral("French");
-            if (change == QLatin1String("stored field"))
+            if (change == QLatin1String("stored field") || change == QLatin1String("stored lost"))
                 draft.fields.append({QStringLiteral("Notes"), {{"Value", "a note"}, {"Language", kGerman}}});
+            if (change == QLatin1String("stored lost"))
+                draft.recordingFailure = QStringLiteral("The disk is full.");
         }
         if (change == QLatin1String("blank term"))
             draft.term = QStringLiteral("  \n ");
@@ -168,6 +175,10 @@ private slots:
             draft.language.clear();
         if (change == QLatin1String("no recording"))
             draft.soundFile = QStringLiteral("missing.wav");
+        if (change == QLatin1String("lost")) {
+            QVERIFY(QFile::remove(mFixture.contentPath(Rules::newRecordingFile())));
+            draft.recordingFailure = QStringLiteral("The disk is full.");
+        }
         if (change == QLatin1String("outside")) {
             draft.soundDir = QStringLiteral("Icons");
             draft.soundFile = QStringLiteral("checkSign.png");

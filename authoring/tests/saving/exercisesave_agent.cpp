@@ -1,9 +1,12 @@
 // Saves exercises in a ready-to-run tree prepared by ExerciseSaveTest, in a
 // process of its own: "fullDisk" (run with the full-disk library preloaded)
 // saves one exercise, then saves a second with the disk full; "afterRestart"
-// finds the first and saves the second once there is room again.
+// finds the first and saves the second once there is room again;
+// "fullDiskWhileRecording" (preloaded too, with the real sound plug-in) lets
+// the disk fill while a recording runs.
 
 #include "CreateExerciseView.h"
+#include "IAudio.h"
 #include "IDbManager.h"
 #include "PluginLocator.h"
 #include "SettingsStore.h"
@@ -42,7 +45,8 @@ class ExerciseSaveAgent : public QObject
 
     static QStringList content() { return QDir(QStringLiteral("Content")).entryList(QDir::Files | QDir::Hidden); }
 
-    std::unique_ptr<CreateExerciseView> recorded(const QString& term)
+    // A new exercise with its term typed, in German.
+    std::unique_ptr<CreateExerciseView> newExercise(const QString& term)
     {
         auto view = std::make_unique<CreateExerciseView>(nullptr);
         view->setMainWindow(&mHost);
@@ -51,6 +55,12 @@ class ExerciseSaveAgent : public QObject
         view->show();
         view->cmbLanguages->setCurrentIndex(1);
         view->tEditTerm->setPlainText(term);
+        return view;
+    }
+
+    std::unique_ptr<CreateExerciseView> recorded(const QString& term)
+    {
+        auto view = newExercise(term);
         QTest::mouseClick(view->btnRecord, Qt::LeftButton);
         if (!QTest::qWaitFor([&] { return view->btnPlay->isEnabled(); }, 10000))
             return nullptr;
@@ -95,6 +105,27 @@ private slots:
         QCOMPARE(second->tEditTerm->toPlainText(), QStringLiteral("Baum"));
         QVERIFY(second->btnSave->isEnabled());
         QCOMPARE(storedTerms(), QStringList{QStringLiteral("Haus")});
+    }
+
+    void fullDiskWhileRecording()
+    {
+        const auto setFree = reinterpret_cast<void (*)(long long)>(dlsym(RTLD_DEFAULT, "vireda_full_disk_set_free"));
+        QVERIFY2(setFree, "the full-disk library is not preloaded");
+        IAudio* audio = PluginLocator::load<IAudio>(QStringLiteral("plugins_dll/Managers/ZoAudio.dll"));
+        QVERIFY(audio);
+        auto view = newExercise(QStringLiteral("Haus"));
+        const QStringList before = content();
+        QTest::mouseClick(view->btnRecord, Qt::LeftButton);
+        QVERIFY(audio->isRecording());
+        // Room for the first half second of the recording, not for 30 seconds.
+        setFree(16 * 1024);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->btnStop->isEnabled(), 10000);
+        setFree(-1);
+        QVERIFY(!audio->isRecording());
+        QVERIFY(!view->btnPlay->isEnabled());
+        QVERIFY(!view->btnSave->isEnabled());
+        QVERIFY(view->btnRecord->isEnabled());
+        QCOMPARE(content(), before);
     }
 
     void afterRestart()

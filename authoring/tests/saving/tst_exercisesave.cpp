@@ -9,7 +9,9 @@
 #include "ZoExercise.h"
 #include "ZoLesson.h"
 
+#include <QAudioDevice>
 #include <QDir>
+#include <QMediaDevices>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,6 +30,64 @@ QString info(const QString& text)
 {
     return WizardTestTree::info(text);
 }
+
+// The saving agent in a ready-to-run tree of its own, with the scripted
+// network; the box log lies off the tree, so that it can be written when the
+// disk is full.
+struct SavingAgent
+{
+    TestTree tree;
+    QTemporaryDir logs;
+
+    // scriptedSound: the scripted sound plug-in, else the real one.
+    bool prepare(bool scriptedSound)
+    {
+        if (!tree.isValid() || !logs.isValid())
+            return false;
+        if (!tree.removePlugin(QStringLiteral("Managers"), QStringLiteral("Courier.so"))
+            || !tree.addPlugin(QStringLiteral("shell/ScriptedNetManager.so"), QStringLiteral("Managers"),
+                               QStringLiteral("Courier.so")))
+            return false;
+        if (scriptedSound
+            && (!tree.removePlugin(QStringLiteral("Managers"), QStringLiteral("ZoAudio.so"))
+                || !tree.addPlugin(QStringLiteral("Managers/ZoAudio.so"), QStringLiteral("Managers"))))
+            return false;
+        return TestDatabase::createFile(tree.filePath(QStringLiteral("vireda.db")))
+               && ScriptedNet::writeScript(tree.filePath(QStringLiteral("netscript.ini")), {});
+    }
+
+    // Runs the agent's role; with full, writes under the tree count against
+    // the free space the agent sets. Empty, or what went wrong.
+    QString run(const QString& role, bool full)
+    {
+        AgentProcess agent(tree, QString(), QStringLiteral("offscreen"));
+        agent.setEnvironment(QStringLiteral("VIREDA_NET_SCRIPT"), tree.filePath(QStringLiteral("netscript.ini")));
+        agent.setEnvironment(QStringLiteral("VIREDA_NET_LOG"), tree.filePath(QStringLiteral("netcalls.log")));
+        agent.setEnvironment(QStringLiteral("VIREDA_MSGBOX_LOG"), boxLog());
+        agent.setEnvironment(QStringLiteral("VIREDA_MSGBOX_ANSWERS"), QString());
+        if (full) {
+            agent.setEnvironment(QStringLiteral("LD_PRELOAD"),
+                                 TestTree::testPluginPath() + QStringLiteral("/preload/libvireda_full_disk.so"));
+            agent.setEnvironment(QStringLiteral("VIREDA_FULL_DISK_PATH"), tree.path());
+            // Under AddressSanitizer its runtime need not come first: the library has no sanitizer of its own.
+            const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+            agent.setEnvironment(QStringLiteral("ASAN_OPTIONS"),
+                                 asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("verify_asan_link_order=0"));
+        }
+        agent.run(QStringLiteral(AGENT_EXECUTABLE), {role}, 60000);
+        return agent.failure(3);
+    }
+
+    QString boxLog() const { return logs.filePath(QStringLiteral("boxes.log")); }
+
+    QStringList boxes() const
+    {
+        QFile file(boxLog());
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   : QStringList();
+    }
+};
 
 } // namespace
 
@@ -87,6 +147,8 @@ private slots:
     {
         QVERIFY(mFixture.reset());
         AuthoringTree::audioObject()->setProperty("recordMs", 200);
+        AuthoringTree::audioObject()->setProperty("failWrite", QString());
+        AuthoringTree::audioObject()->setProperty("failRecord", false);
     }
 
     void newExerciseIsStoredWithItsId()
@@ -192,6 +254,81 @@ private slots:
         QCOMPARE(mFixture.tree().boxes(), expected);
     }
 
+    // A recording whose file cannot be written (the disk fills while it
+    // runs): the learner is told at once and why, Play and Save stay off
+    // unless an earlier sound is left, and a later save names the cause
+    // instead of asking for a recording. A recording that never started
+    // leaves them off too, without a word.
+    void lostRecording_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("stored"); // a stored exercise with its sound is edited
+        QTest::addColumn<bool>("told");
+        QTest::newRow("disk full, ends by itself") << "by itself" << false << true;
+        QTest::newRow("disk full, stopped") << "stop" << false << true;
+        QTest::newRow("disk full, leaving the exercise stops it") << "leave" << false << true;
+        QTest::newRow("disk full, the stored sound stays") << "by itself" << true << true;
+        QTest::newRow("never started") << "never" << false << false;
+    }
+
+    void lostRecording()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, stored);
+        QFETCH(bool, told);
+        const QString why = QStringLiteral("The disk is full. Please free some space on it, then record again.");
+        const QString lost = QStringLiteral("Your recording could not be written.\n\n") + why;
+        auto view = newView();
+        QString storedSound;
+        if (stored) {
+            const QString id = saveNew(*view);
+            QVERIFY(!id.isEmpty());
+            auto exercise = load(id);
+            QVERIFY(view->openSession(exercise.get()));
+            storedSound = exercise->mediaName();
+            view->addField(QStringLiteral("Notes"), {{"Value", "a note"}, {"Language", kGerman}});
+        } else {
+            view->cmbLanguages->setCurrentIndex(1);
+            view->tEditTerm->setPlainText(QStringLiteral("Haus"));
+        }
+        QObject* audio = AuthoringTree::audioObject();
+        audio->setProperty("failWrite", told ? why : QString());
+        audio->setProperty("failRecord", ending == QLatin1String("never"));
+        audio->setProperty("recordMs", ending == QLatin1String("by itself") ? 200 : -1);
+        QFile::remove(mFixture.tree().boxLogPath());
+
+        QTest::mouseClick(view->btnRecord, Qt::LeftButton);
+        if (ending == QLatin1String("stop") || ending == QLatin1String("leave")) {
+            QVERIFY(AuthoringTree::audio()->isRecording());
+            QVERIFY(view->btnStop->isEnabled());
+            if (ending == QLatin1String("stop"))
+                QTest::mouseClick(view->btnStop, Qt::LeftButton);
+            else
+                QCOMPARE(view->customLeave(), 1);
+        }
+        QTRY_VERIFY(!view->btnStop->isEnabled());
+        QVERIFY(!AuthoringTree::audio()->isRecording());
+        // Told once, at once: the next polls add nothing.
+        QTest::qWait(500);
+        QCOMPARE(mFixture.tree().boxes(), told ? QStringList{WizardTestTree::warning(lost)} : QStringList());
+        QVERIFY(!QFileInfo::exists(mFixture.contentPath(QStringLiteral("AudioTemp.tmp"))));
+        QVERIFY(view->btnRecord->isEnabled());
+        QCOMPARE(view->btnPlay->isEnabled(), stored);
+        QCOMPARE(view->btnSave->isEnabled(), stored);
+        QCOMPARE(view->soundFile(), stored ? storedSound : QString());
+        if (stored)
+            return;
+
+        // Leaving with "Yes" to saving: the cause, not a request for a recording.
+        QFile::remove(mFixture.tree().boxLogPath());
+        mFixture.tree().answerBoxes({0});
+        const auto before = storedTerms();
+        QCOMPARE(view->maybeSave(), 0);
+        QCOMPARE(storedTerms(), before);
+        QCOMPARE(mFixture.tree().boxes().value(1),
+                 info(told ? lost : QStringLiteral("You must supply a recording to save this Exercise.")));
+    }
+
     void noSignedInUserSaysWhy()
     {
         auto view = newView();
@@ -276,44 +413,12 @@ private slots:
     // writes under the tree fail with ENOSPC as SQLite writes its pages.
     void fullDiskLosesNothing()
     {
-        TestTree tree;
-        QVERIFY(tree.isValid());
-        QVERIFY(tree.removePlugin(QStringLiteral("Managers"), QStringLiteral("Courier.so")));
-        QVERIFY(tree.addPlugin(QStringLiteral("shell/ScriptedNetManager.so"), QStringLiteral("Managers"),
-                               QStringLiteral("Courier.so")));
-        QVERIFY(tree.removePlugin(QStringLiteral("Managers"), QStringLiteral("ZoAudio.so")));
-        QVERIFY(tree.addPlugin(QStringLiteral("Managers/ZoAudio.so"), QStringLiteral("Managers")));
+        SavingAgent agent;
+        QVERIFY(agent.prepare(true));
+        TestTree& tree = agent.tree;
         const QString db = tree.filePath(QStringLiteral("vireda.db"));
-        QVERIFY(TestDatabase::createFile(db));
-        QVERIFY(ScriptedNet::writeScript(tree.filePath(QStringLiteral("netscript.ini")), {}));
-        // The log lies off the full disk, so that the box can be written.
-        QTemporaryDir logs;
-        const QString boxLog = logs.filePath(QStringLiteral("boxes.log"));
-
-        auto run = [&](const QString& role, bool full) {
-            AgentProcess agent(tree, QString(), QStringLiteral("offscreen"));
-            agent.setEnvironment(QStringLiteral("VIREDA_NET_SCRIPT"), tree.filePath(QStringLiteral("netscript.ini")));
-            agent.setEnvironment(QStringLiteral("VIREDA_NET_LOG"), tree.filePath(QStringLiteral("netcalls.log")));
-            agent.setEnvironment(QStringLiteral("VIREDA_MSGBOX_LOG"), boxLog);
-            agent.setEnvironment(QStringLiteral("VIREDA_MSGBOX_ANSWERS"), QString());
-            if (full) {
-                agent.setEnvironment(QStringLiteral("LD_PRELOAD"),
-                                     TestTree::testPluginPath() + QStringLiteral("/preload/libvireda_full_disk.so"));
-                agent.setEnvironment(QStringLiteral("VIREDA_FULL_DISK_PATH"), tree.path());
-                // Under AddressSanitizer its runtime need not come first: the library has no sanitizer of its own.
-                const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
-                agent.setEnvironment(QStringLiteral("ASAN_OPTIONS"),
-                                     asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("verify_asan_link_order=0"));
-            }
-            agent.run(QStringLiteral(AGENT_EXECUTABLE), {role}, 60000);
-            return agent.failure(3);
-        };
-        const auto boxes = [&] {
-            QFile file(boxLog);
-            return file.open(QIODevice::ReadOnly)
-                       ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                       : QStringList();
-        };
+        const auto run = [&agent](const QString& role, bool full) { return agent.run(role, full); };
+        const auto boxes = [&agent] { return agent.boxes(); };
         // The database holds what it should and every sound in "Content" is a stored exercise's.
         const auto check = [&](const QStringList& terms) {
             QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("afterwards"));
@@ -360,6 +465,25 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(boxes().size(), 1);
         check({QStringLiteral("Baum"), QStringLiteral("Haus")});
+    }
+
+    // The disk fills while the real sound plug-in records: the recording ends
+    // at once, nothing of it stays in "Content", and the learner is told that
+    // the disk is full, with Play and Save off.
+    void fullDiskWhileRecording()
+    {
+        if (QMediaDevices::defaultAudioInput().isNull())
+            QSKIP("No PulseAudio server reachable: start one and set PULSE_SERVER (scripts/test does).");
+        SavingAgent agent;
+        QVERIFY(agent.prepare(false));
+        const QString failure = agent.run(QStringLiteral("fullDiskWhileRecording"), true);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(agent.boxes(), QStringList{WizardTestTree::warning(
+                                    QStringLiteral("Your recording could not be written.\n\nThe disk is full. Please "
+                                                   "free some space on it, then record again."))});
+        QCOMPARE(QDir(agent.tree.filePath(QStringLiteral("Content")))
+                     .entryList({QStringLiteral("*AudioTemp*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void storedExercise_data()

@@ -17,8 +17,14 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
+#include <limits>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -236,6 +242,41 @@ private slots:
         QCOMPARE(audio()->recordingLength(), 300);
     }
 
+    // A recording whose file cannot grow (here the process's file size
+    // limit; the disk filling is tried with the editor): it ends at once,
+    // leaves no file, and says why in the system's words; the next one is
+    // kept and says nothing.
+    void recordingThatCannotBeWritten()
+    {
+        NEED_DEVICES();
+        QVERIFY(writeFile(temp(), toneWav(200, 16000, 1, 16)));
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        audio()->record(1, 16000, 30);
+        QVERIFY(audio()->isRecording());
+        rlimit small = old;
+        small.rlim_cur = 8 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool ended = QTest::qWaitFor([] { return !audio()->isRecording(); }, 10000);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(ended);
+        QCOMPARE(audio()->recordingFailure(),
+                 QStringLiteral("The system reports: %1.").arg(QString::fromLocal8Bit(strerror(EFBIG))));
+        QVERIFY(!QFile::exists(temp()));
+        QCOMPARE(QDir(mTree->filePath(QStringLiteral("Content")))
+                     .entryList({QStringLiteral("*AudioTemp*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(audio()->recordingLength(), 0);
+
+        audio()->record(1, 16000, 1);
+        QCOMPARE(audio()->recordingFailure(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!audio()->isRecording(), 5000);
+        QCOMPARE(audio()->recordingFailure(), QString());
+        QVERIFY(inspect(temp()).ok);
+    }
+
     // Names that would leave "Content" record nothing and touch no file.
     void recordIntoRefusesPaths_data()
     {
@@ -432,6 +473,18 @@ private slots:
                                       << samplesOf<float>({0.5f, -0.25f});
         QTest::newRow("64-bit float") << S::wav(3, 1, 22050, 64, samplesOf<double>({0.5, -0.25, 1.0})) << QString()
                                       << f32 << samplesOf<float>({0.5f, -0.25f, 1.0f});
+        // What no device should get: silence for NaN and infinities, full
+        // scale for samples past it, also past what a float holds.
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("32-bit float, NaN, infinities, past full scale")
+            << S::wav(3, 1, 22050, 32, samplesOf<float>({nan, inf, -inf, 0.5f, 3.0f, -7.0f})) << QString() << f32
+            << samplesOf<float>({0.0f, 0.0f, 0.0f, 0.5f, 1.0f, -1.0f});
+        QTest::newRow("64-bit float, NaN, infinities, past a float's range")
+            << S::wav(3, 2, 22050, 64,
+                      samplesOf<double>(
+                          {std::numeric_limits<double>::quiet_NaN(), double(inf), -double(inf), 1e39, -1e300, 0.25}))
+            << QString() << f32 << samplesOf<float>({0.0f, 0.0f, 0.0f, 1.0f, -1.0f, 0.25f});
         QTest::newRow("32-bit float, extensible")
             << S::riff(S::chunk("fmt ", S::extensible(3, 1, 16000, 32)) + S::chunk("data", samplesOf<float>({0.125f})))
             << QString() << f32 << samplesOf<float>({0.125f});

@@ -25,6 +25,7 @@ ScriptedAudio::ScriptedAudio()
     : mPlayMs(envInt("VIREDA_TEST_AUDIO_PLAY_MS", 300))
     , mRecordMs(envInt("VIREDA_TEST_AUDIO_RECORD_MS", 500))
     , mFailRecord(envInt("VIREDA_TEST_AUDIO_FAIL_RECORD", 0) != 0)
+    , mFailWrite(qEnvironmentVariable("VIREDA_TEST_AUDIO_FAIL_WRITE"))
     , mPlayTimer(new QTimer(this))
     , mRecordTimer(new QTimer(this))
 {
@@ -100,6 +101,7 @@ void ScriptedAudio::recordInto(QString fileName, int channels, int sampleRate, i
 void ScriptedAudio::startRecording(const QString& fileName, int maxSeconds)
 {
     endRecording();
+    mFailure.clear();
     QFile::remove(pathOf(QStringLiteral("Content"), fileName));
     if (mFailRecord || maxSeconds <= 0)
         return;
@@ -122,6 +124,10 @@ void ScriptedAudio::endRecording()
         return;
     mRecordTimer->stop();
     mRecording = false;
+    if (!mFailWrite.isEmpty()) {
+        mFailure = mFailWrite;
+        return;
+    }
     const qint64 ms = qMax<qint64>(1, QDateTime::currentMSecsSinceEpoch() - mRecordStart);
     QAudioFormat format;
     format.setSampleRate(16000);
@@ -156,6 +162,11 @@ void ScriptedAudio::storeRecording(QString result[2], const QString source[2], Q
         return;
     result[0] = QStringLiteral("Content");
     result[1] = name;
+}
+
+QString ScriptedAudio::recordingFailure()
+{
+    return mFailure;
 }
 
 int ScriptedAudio::recordingLength()

@@ -13,6 +13,9 @@ class QTimer;
 //   recordMs (VIREDA_TEST_AUDIO_RECORD_MS, default 500): how long record() lasts, at most
 //            its maxSeconds; -1 until stop() or maxSeconds
 //   failRecord (VIREDA_TEST_AUDIO_FAIL_RECORD=1): record() does not start
+//   failWrite (VIREDA_TEST_AUDIO_FAIL_WRITE): when not empty, a recording that
+//            ends (by itself or on stop()) leaves no file, as when the disk
+//            fills, and recordingFailure() gives this text
 // Every call is appended to the property "calls" and, when VIREDA_TEST_AUDIO_LOG
 // names a file, to that file. A finished recording is a silent 16 kHz mono WAV
 // of the recorded length at "Content/AudioTemp.tmp" (recordInto: at the file
@@ -25,6 +28,7 @@ class ScriptedAudio : public QObject, public IAudio
     Q_PROPERTY(int playMs MEMBER mPlayMs)
     Q_PROPERTY(int recordMs MEMBER mRecordMs)
     Q_PROPERTY(bool failRecord MEMBER mFailRecord)
+    Q_PROPERTY(QString failWrite MEMBER mFailWrite)
     Q_PROPERTY(QStringList calls MEMBER mCalls)
 
 public:
@@ -44,6 +48,7 @@ public:
     int playbackVolume() override;
     int recordVolume() override;
     void recordInto(QString fileName, int channels, int sampleRate, int maxSeconds) override;
+    QString recordingFailure() override;
 
 private slots:
     void endPlayback();
@@ -57,6 +62,8 @@ private:
     int mPlayMs = 300;
     int mRecordMs = 500;
     bool mFailRecord = false;
+    QString mFailWrite;
+    QString mFailure;
     QStringList mCalls;
 
     bool mPlaying = false;

@@ -45,6 +45,7 @@ private slots:
     {
         scripted()->stop();
         scriptedRoot()->setProperty("failRecord", false);
+        scriptedRoot()->setProperty("failWrite", QString());
         scriptedRoot()->setProperty("calls", QStringList());
     }
 
@@ -126,6 +127,27 @@ private slots:
         scripted()->record(1, 16000, 30);
         QVERIFY(!scripted()->isRecording());
         QVERIFY(!stale.exists());
+    }
+
+    // As a full disk does: the recording ends without its file and says why,
+    // until the next recording starts.
+    void failingWriteLeavesNoFile()
+    {
+        scriptedRoot()->setProperty("failWrite", QStringLiteral("no room"));
+        scriptedRoot()->setProperty("recordMs", -1);
+        scripted()->record(1, 16000, 30);
+        QVERIFY(scripted()->isRecording());
+        QCOMPARE(scripted()->recordingFailure(), QString());
+        scripted()->stop();
+        QVERIFY(!scripted()->isRecording());
+        QCOMPARE(scripted()->recordingFailure(), QStringLiteral("no room"));
+        QVERIFY(!QFile::exists(mTree->filePath(QStringLiteral("Content/AudioTemp.tmp"))));
+        scriptedRoot()->setProperty("failWrite", QString());
+        scripted()->record(1, 16000, 30);
+        QCOMPARE(scripted()->recordingFailure(), QString());
+        scripted()->stop();
+        QVERIFY(QFile::exists(mTree->filePath(QStringLiteral("Content/AudioTemp.tmp"))));
+        scriptedRoot()->setProperty("recordMs", 500);
     }
 };
 

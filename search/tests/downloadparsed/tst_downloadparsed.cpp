@@ -9,6 +9,7 @@
 #include "PluginLocator.h"
 #include "StoreRefusal.h"
 #include "TestDatabase.h"
+#include "TestSound.h"
 #include "ZoDbHelper.h"
 #include "ZoDownload.h"
 
@@ -389,9 +390,16 @@ private slots:
             << "H13" << exerciseDocument(QStringLiteral("H13")) << "-2" << QByteArray() << kSoundRefused;
         QTest::newRow("name refused by the client")
             << "H14" << withMedia("H14", namedMedia(QStringLiteral("../x.wav"))) << "-2" << QByteArray() << kNotPlain;
-        QTest::newRow("sound not a WAV file")
-            << "H15" << exerciseDocument(QStringLiteral("H15")) << "100"
-            << QByteArray("MZ\x90\0\x03\0\0\0\x04\0\0\0 program", 20) << kSoundRefused;
+        // A sound the client kept is read again; the bar gives the reader's reason.
+        QTest::newRow("sound not a WAV file") << "H15" << exerciseDocument(QStringLiteral("H15")) << "100"
+                                              << QByteArray("MZ\x90\0\x03\0\0\0\x04\0\0\0 program", 20)
+                                              << "The exercise's sound was refused: it is not a WAV sound.";
+        QTest::newRow("sound of 9 channels") << "H16" << exerciseDocument(QStringLiteral("H16")) << "100"
+                                             << TestSound::wav(1, 9, 16000, 16, QByteArray(36, '\x10'))
+                                             << "The exercise's sound was refused: it has 9 channels, more than 8.";
+        QTest::newRow("sound at 999 Hz") << "H17" << exerciseDocument(QStringLiteral("H17")) << "100"
+                                         << TestSound::wav(1, 1, 999, 16, QByteArray(36, '\x10'))
+                                         << "The exercise's sound was refused: its sample rate of 999 Hz does not play.";
     }
 
     void hostileMember()

@@ -121,14 +121,35 @@ private slots:
                  output.constData());
     }
 
-    // A fresh user's first start makes their own tree under the data folder.
+    // A fresh user's first start makes their own tree under the data folder,
+    // and speaks the system's language when the program has it.
+    void firstStartOfTheInstalledProgram_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QByteArray>("welcome");
+        QTest::newRow("English system") << QStringLiteral("C.UTF-8")
+                                        << QByteArray("information\tWelcome\tWelcome to Vireda!\\n\\nIf this is "
+                                                      "your first time using Vireda");
+        QTest::newRow("German system") << QStringLiteral("de_DE.UTF-8")
+                                       << QByteArray("information\tWillkommen\tWillkommen bei Vireda!\\n\\nWenn Sie "
+                                                     "Vireda zum ersten Mal verwenden");
+        QTest::newRow("French system, no French texts")
+            << QStringLiteral("fr_FR.UTF-8")
+            << QByteArray("information\tWelcome\tWelcome to Vireda!\\n\\nIf this is your first time using Vireda");
+    }
+
     void firstStartOfTheInstalledProgram()
     {
+        QFETCH(QString, lang);
+        QFETCH(QByteArray, welcome);
         if (!JavaRuntime::isUsableHome(JavaRuntime::candidateHome()))
             QSKIP("no Java runtime on this machine");
         QTemporaryDir user;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("VIREDA_HOME"));
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LANG"), lang);
         env.insert(QStringLiteral("HOME"), user.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), user.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral("config")));
@@ -143,7 +164,16 @@ private slots:
         QVERIFY(program.waitForStarted());
 
         const QDir tree(user.filePath(QStringLiteral("data/Quorvantel/Vireda")));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(tree.filePath(QStringLiteral("vireda.db"))).size() > 0, 60000);
+        QFile boxes(user.filePath(QStringLiteral("boxes.log")));
+        // The welcome box is the last thing the start shows: its whole line ends the wait.
+        const auto welcomed = [&boxes] {
+            if (!boxes.isOpen() && !boxes.open(QIODevice::ReadOnly))
+                return false;
+            boxes.seek(0);
+            return boxes.readAll().contains('\n');
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(welcomed(), 60000);
+        QVERIFY(QFileInfo(tree.filePath(QStringLiteral("vireda.db"))).size() > 0);
         program.terminate();
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -162,10 +192,9 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(installed).filePath(QStringLiteral("vireda.db"))));
         QVERIFY(!QFileInfo::exists(QDir(installed).filePath(QStringLiteral("PeerData"))));
         // A fresh user is welcomed, and told of nothing amiss.
-        QFile boxes(user.filePath(QStringLiteral("boxes.log")));
-        QVERIFY(boxes.open(QIODevice::ReadOnly));
+        QVERIFY(boxes.seek(0));
         const QByteArray shown = boxes.readAll();
-        QVERIFY2(shown.startsWith("information\tWelcome\t") && shown.count('\n') == 1, shown.constData());
+        QVERIFY2(shown.startsWith(welcome) && shown.count('\n') == 1, shown.constData());
     }
 
 private:

@@ -513,6 +513,53 @@ private slots:
         QVERIFY(login->isVisible());
     }
 
+    // The welcome box of a first start can be closed, by Escape or by its
+    // window's close button: the learner is left at the sign-in, from which
+    // Cancel leads out, and no registration opens.
+    void welcomeBoxCanBeClosed_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("close button") << false;
+    }
+
+    void welcomeBoxCanBeClosed()
+    {
+        QFETCH(bool, escape);
+        settings().remove("users/lastUser");
+        QVERIFY(f.tree().scriptNet({{"isNetworkReady", "1"}}));
+        RealBoxes boxes;
+        int notClosed = 0;
+        if (!escape) {
+            boxes.onBox = [&notClosed](QMessageBox* box) {
+                box->close();
+                if (box->isVisible()) {
+                    ++notClosed;
+                    box->done(-1);
+                }
+            };
+        }
+        // Any other dialog (the registration) is noted and sent away.
+        QStringList others;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, [&others] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && !qobject_cast<QMessageBox*>(dialog)) {
+                others << QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            }
+        });
+        watcher.start(5);
+        auto login = std::make_unique<LoginForm>(f.host());
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Welcome to Vireda!\n\nIf this is your first time using "
+                                                         "Vireda, please register as a new user.")});
+        QCOMPARE(boxes.stuck, 0);
+        QCOMPARE(notClosed, 0);
+        QCOMPARE(others, QStringList());
+        QVERIFY(!login->chkOffline->isChecked());
+        QVERIFY(login->btnRegister->isEnabled());
+    }
+
     // ---- the main window ----
 
     void signInStates_data()

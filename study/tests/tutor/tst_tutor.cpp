@@ -141,6 +141,7 @@ private slots:
         mFx->audio()->setProperty("playMs", 300);
         mFx->audio()->setProperty("recordMs", 500);
         mFx->audio()->setProperty("failRecord", false);
+        mFx->audio()->setProperty("failWrite", QString());
         mFx->clearAudioCalls();
         mFx->tree().answerBoxes({});
     }
@@ -603,13 +604,39 @@ private slots:
         QCOMPARE(mFx->readFile(QLatin1String(kAuthoringRecording)), pending);
     }
 
+    // A recording that never started, or whose file could not be written (a
+    // full disk, told at once and why): no playback is offered.
+    void failedRecordingOffersNoPlayback_data()
+    {
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("never started") << false << false;
+        QTest::newRow("disk full, ends by itself") << true << false;
+        QTest::newRow("disk full, stopped") << true << true;
+    }
+
     void failedRecordingOffersNoPlayback()
     {
-        mFx->audio()->setProperty("failRecord", true);
+        QFETCH(bool, started);
+        QFETCH(bool, stopped);
+        const QString why = QStringLiteral("The disk is full. Please free some space on it, then record again.");
+        mFx->audio()->setProperty("failRecord", !started);
+        mFx->audio()->setProperty("failWrite", started ? why : QString());
+        mFx->audio()->setProperty("recordMs", stopped ? -1 : 200);
         appendTerms({"rien"});
         openForm();
+        const int boxesBefore = int(mFx->tree().boxes().size());
         click("btnStudentRecord");
+        if (stopped) {
+            QCOMPARE(mFx->audioCallCount(QStringLiteral("recordInto StudentTemp.tmp 1 16000 30")), 1);
+            click("btnStudentStop");
+        }
         QTRY_VERIFY(!timer("recordPoll")->isActive());
+        QCOMPARE(mFx->tree().boxes().mid(boxesBefore),
+                 started ? QStringList{WizardTestTree::warning(
+                     QStringLiteral("Your recording could not be written.\n\n") + why)}
+                         : QStringList());
+        QVERIFY(!QFile::exists(mFx->path(QLatin1String(kRecording))));
         QVERIFY(table()->isEnabled());
         QVERIFY(child<QLabel>("lblRecording")->isHidden());
         QVERIFY(!button("btnStudentPlay")->isEnabled());

@@ -1,5 +1,6 @@
 #include "StudyFixture.h"
 
+#include "ScreenTexts.h"
 #include "TestSound.h"
 #include "WavFile.h"
 
@@ -116,28 +117,44 @@ private slots:
         delete page;
     }
 
-    // A model that cannot play with Loop ticked: one message saying why, the
-    // loop stops, the window keeps answering.
+    // A model that cannot play with Loop ticked: one message saying why, in
+    // the reader's words, the loop stops, the window keeps answering.
     void unplayableModelStopsTheLoop_data()
     {
         QTest::addColumn<QString>("term");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<qint64>("size"); // the file made this long (sparse), unless 0
+        QTest::addColumn<bool>("german");
         QTest::addColumn<QString>("why");
         QAudioFormat format;
         format.setSampleRate(16000);
         format.setChannelCount(1);
         format.setSampleFormat(QAudioFormat::Int16);
+        const QByteArray samples(36, '\x10');
         QTest::newRow("2 GB sparse") << "riesig" << WavFile::header(format, 0x7FFFFFF0u)
-                                     << qint64(0x7FFFFFF0) + WavFile::HeaderSize
-                                     << ": it is larger than 32 MB, and only a WAV sound of at most 32 MB plays.";
-        QTest::newRow("empty") << "leer" << QByteArray() << qint64(0) << ": it is not a WAV sound.";
+                                     << qint64(0x7FFFFFF0) + WavFile::HeaderSize << false
+                                     << "The sound \"riesig.wav\" could not be played: it is larger than 32 MB.";
+        QTest::newRow("empty") << "leer" << QByteArray() << qint64(0) << false
+                               << "The sound \"leer.wav\" could not be played: it is not a WAV sound.";
         QTest::newRow("MS-ADPCM") << "komprimiert"
                                   << TestSound::riff(TestSound::chunk("fmt ", TestSound::format(2, 1, 8000, 4, 256))
                                                      + TestSound::chunk("data", QByteArray(512, 'a')))
-                                  << qint64(0) << ": it is a WAV sound in a format that does not play (MS-ADPCM).";
-        QTest::newRow("header without samples")
-            << "stumm" << WavFile::header(format, 0) << qint64(0) << ": it holds no sound.";
+                                  << qint64(0) << false
+                                  << "The sound \"komprimiert.wav\" could not be played: its encoding (MS-ADPCM) does "
+                                     "not play.";
+        QTest::newRow("header without samples") << "stumm" << WavFile::header(format, 0) << qint64(0) << false
+                                                << "The sound \"stumm.wav\" could not be played: it holds no samples.";
+        QTest::newRow("9 channels") << "neun" << TestSound::wav(1, 9, 16000, 16, samples) << qint64(0) << false
+                                    << "The sound \"neun.wav\" could not be played: it has 9 channels, more than 8.";
+        QTest::newRow("400 kHz") << "hoch" << TestSound::wav(1, 1, 400000, 16, samples) << qint64(0) << false
+                                 << "The sound \"hoch.wav\" could not be played: its sample rate of 400000 Hz does "
+                                    "not play.";
+        QTest::newRow("999 Hz") << "tief" << TestSound::wav(1, 1, 999, 16, samples) << qint64(0) << false
+                                << "The sound \"tief.wav\" could not be played: its sample rate of 999 Hz does not "
+                                   "play.";
+        QTest::newRow("9 channels, in German")
+            << "kanal" << TestSound::wav(1, 9, 16000, 16, samples) << qint64(0) << true
+            << "Der Ton \"kanal.wav\" konnte nicht abgespielt werden: Die Datei hat 9 Kanäle, mehr als 8.";
     }
 
     void unplayableModelStopsTheLoop()
@@ -145,7 +162,11 @@ private slots:
         QFETCH(QString, term);
         QFETCH(QByteArray, content);
         QFETCH(qint64, size);
+        QFETCH(bool, german);
         QFETCH(QString, why);
+        std::unique_ptr<ScreenTexts::German> inGerman;
+        if (german)
+            inGerman = std::make_unique<ScreenTexts::German>();
         const QString id = mFx->addExercise(term, {{QStringLiteral("x"), QString()}}, QString(), toneWav(100));
         QVERIFY(!id.isEmpty());
         const QString model = mFx->path(QStringLiteral("Content/%1.wav").arg(term));
@@ -173,8 +194,7 @@ private slots:
         QTest::qWait(500);
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         const QStringList boxes = mFx->tree().boxes().mid(boxesBefore);
-        QCOMPARE(boxes, QStringList{WizardTestTree::info(
-                            QStringLiteral("The sound \"%1.wav\" could not be played").arg(term) + why)});
+        QCOMPARE(boxes, QStringList{WizardTestTree::info(why)});
         QVERIFY(!loop->isChecked());
         QVERIFY(!audio()->isPlaying());
         for (const char* name : {"modelPlayPoll", "studentPlayPoll", "comparePoll"})
