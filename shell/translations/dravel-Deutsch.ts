@@ -629,6 +629,12 @@ Please try again later.</source>
         <translation>Von diesem Computer kamen leider zu viele Registrierungen.
 Bitte versuchen Sie es später erneut.</translation>
     </message>
+    <message>
+        <source>Sorry, the Vireda network refused this registration.
+Please check your entries and try again.</source>
+        <translation>Das Vireda-Netzwerk hat diese Registrierung leider abgelehnt.
+Bitte prüfen Sie Ihre Angaben und versuchen Sie es erneut.</translation>
+    </message>
 </context>
 <context>
     <name>SuggestionForm</name>
