@@ -1,11 +1,13 @@
 #include "DownloadTransfer.h"
 
 #include "ContentGate.h"
+#include "DownloadedSounds.h"
 #include "INetManager.h"
 #include "SearchLog.h"
 #include "XmlPathMap.h"
 #include "ZoTranslation.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
@@ -262,7 +264,7 @@ void DownloadTransfer::exerciseArrived()
         fail(failure);
         return;
     }
-    mFetched.clear();
+    keepFetched(mExercise.mediaName());
     complete();
 }
 
@@ -283,7 +285,7 @@ void DownloadTransfer::memberArrived()
         fail(failure);
         return;
     }
-    mFetched.clear();
+    keepFetched(member.mediaName());
     qCDebug(lcSearch) << "stored member" << member.pId() << "as" << localId;
     mLesson.addExerciseId(QString::number(localId));
     emit progress(++mMember);
@@ -394,11 +396,21 @@ DownloadFailure DownloadTransfer::glance(const QString& text)
     return failure;
 }
 
+void DownloadTransfer::keepFetched(const QString& name)
+{
+    mFetched.clear();
+    if (ContentGate::isPlainFileName(name))
+        DownloadedSounds::keep(QDir(QStringLiteral("Content")), name);
+}
+
 void DownloadTransfer::removeFetched()
 {
     const QString name = mFetched;
     mFetched.clear();
     if (!ContentGate::isPlainFileName(name) || !mBegan.isValid())
+        return;
+    // Placed by the download and not kept: it still has its partial name.
+    if (DownloadedSounds::discard(QDir(QStringLiteral("Content")), name))
         return;
     const QString path = ContentGate::filePathIn(QStringLiteral("Content"), name);
     const QFileInfo info(path);

@@ -85,6 +85,8 @@ private:
     // Reads the document of the running transfer: TooManyFields before any of
     // it is parsed; remembers the sound it names as fetched.
     DownloadFailure glance(const QString& text);
+    // The exercise naming the fetched sound is stored: the sound is kept.
+    void keepFetched(const QString& name);
     // Removes the sound the running transfer fetched: a plain name in
     // "Content" written since the transfer began, never a file already there.
     void removeFetched();
