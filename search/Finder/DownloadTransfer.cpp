@@ -68,6 +68,11 @@ const ZoLesson& DownloadTransfer::lesson() const
     return mLesson;
 }
 
+const DownloadTransfer::MemberFailure& DownloadTransfer::memberFailure() const
+{
+    return mMemberFailure;
+}
+
 void DownloadTransfer::startExercise(const ZoExercise& exercise)
 {
     mKind = Kind::Exercise;
@@ -104,6 +109,9 @@ void DownloadTransfer::startLesson(const ZoLesson& lesson)
     mKind = Kind::Lesson;
     mLesson = lesson;
     mRunning = true;
+    mMember = 0;
+    mMembers = 0;
+    mMemberFailure = {};
     qCDebug(lcSearch) << "downloading lesson" << mLesson.pId();
     if (mLesson.pId().isEmpty()) {
         fail(DownloadFailure::Parsing);
@@ -121,7 +129,6 @@ void DownloadTransfer::startLesson(const ZoLesson& lesson)
         return;
     }
     mMembers = DownloadStore::memberCount(mLesson);
-    mMember = 0;
     // Members are numbered from 1 again as they are stored.
     mLesson.setExerciseIds({});
     emit progressMaximum(qMax(1, mMembers));
@@ -134,6 +141,7 @@ void DownloadTransfer::nextMember()
     while (mRunning && mMember < mMembers) {
         const QString pid = mLesson.persistentExerciseId(mMember);
         if (!mStore.isExerciseStored(pid)) {
+            mMemberTerm.clear();
             mBegan = transferBegins();
             const int handle = mNet ? mNet->downloadManifest(pid, kKind) : -1;
             qCDebug(lcSearch) << "member" << pid << "handle" << handle;
@@ -313,6 +321,7 @@ DownloadFailure DownloadTransfer::readMember(const QString& text, const QString&
     if (member->pId().isEmpty())
         return DownloadFailure::Parsing;
     member->setMediaName(mediaName);
+    mMemberTerm = member->term();
     return DownloadFailure::None;
 }
 
@@ -425,6 +434,10 @@ void DownloadTransfer::removeFetched()
 
 void DownloadTransfer::fail(DownloadFailure reason)
 {
+    if (mKind == Kind::Lesson && mMember < mMembers) {
+        const QString pid = mLesson.persistentExerciseId(mMember);
+        mMemberFailure = {mMember, mMembers, mMemberTerm.isEmpty() ? pid : mMemberTerm};
+    }
     stopPolling(false);
     removeFetched();
     mRunning = false;

@@ -55,6 +55,18 @@ public:
     // After completion with the local ids of its members.
     const ZoLesson& lesson() const;
 
+    // A lesson that failed on one of its members: which one (counted from
+    // 0; -1 when the lesson failed otherwise), of how many, and its term, or
+    // its persistent id when its document was not read. The members before
+    // it are stored.
+    struct MemberFailure
+    {
+        int index = -1;
+        int members = 0;
+        QString name;
+    };
+    const MemberFailure& memberFailure() const;
+
 signals:
     // Progress runs to maximum: 100 for an exercise, the members of a lesson.
     void progressMaximum(int maximum);
@@ -99,6 +111,9 @@ private:
     bool mRunning = false;
     int mMember = 0;
     int mMembers = 0;
+    // The term of the member whose document was read last.
+    QString mMemberTerm;
+    MemberFailure mMemberFailure;
     int mHandle = -1;
     // When the running transfer was asked for, and the sound its document names.
     QDateTime mBegan;
