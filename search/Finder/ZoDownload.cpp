@@ -267,7 +267,7 @@ void ZoDownload::transferFailed(DownloadFailure reason)
         emit finished();
 }
 
-QString ZoDownload::memberRefusal(const DownloadTransfer::MemberFailure& member, DownloadFailure reason)
+QString ZoDownload::memberRefusal(const DownloadTransfer::MemberFailure& member, DownloadFailure reason) const
 {
     return tr("Exercise %1 of %2 in this lesson (\"%3\") was refused.")
                .arg(member.index + 1)

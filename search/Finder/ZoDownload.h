@@ -77,7 +77,7 @@ private:
     // The learner's words for a failure.
     static QString textOf(DownloadFailure reason);
     // Which member of a lesson was refused and why, and what was kept.
-    static QString memberRefusal(const DownloadTransfer::MemberFailure& member, DownloadFailure reason);
+    QString memberRefusal(const DownloadTransfer::MemberFailure& member, DownloadFailure reason) const;
     void networkFailure();
     void fail(const QString& text);
     // Shows the state word (its English source) on the error button.
