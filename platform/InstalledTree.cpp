@@ -4,36 +4,75 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-const QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-
-bool makeOwnerFolder(const QString& path, QString* error)
+bool failWith(InstalledTree::Failure* failure, const QString& folder, int error)
 {
-    if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {
-        *error = QStringLiteral("cannot make the folder %1").arg(path);
-        return false;
+    failure->folder = QDir::cleanPath(folder);
+    failure->error = error;
+    return false;
+}
+
+// Makes path and every missing folder above it; on failure the folder that
+// could not be written to is the one above the first that could not be made.
+bool makePath(const QString& path, InstalledTree::Failure* failure)
+{
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(absolute).isDir())
+        return true;
+    QStringList missing;
+    QString existing = absolute;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        missing.prepend(existing);
+        existing = QFileInfo(existing).absolutePath();
     }
-    if (!QFile::setPermissions(path, kOwnerFolder)) {
-        *error = QStringLiteral("cannot make the folder %1 private").arg(path);
-        return false;
+    for (const QString& folder : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return failWith(failure, QFileInfo(folder).absolutePath(), errno);
     }
+    return QFileInfo(absolute).isDir() || failWith(failure, absolute, ENOTDIR);
+}
+
+// A folder of the owner's alone. One that is so already is not changed: a
+// read-only file system refuses even a change to the same rights.
+bool makeOwnerFolder(const QString& path, InstalledTree::Failure* failure)
+{
+    if (!makePath(path, failure))
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0)
+        return failWith(failure, path, errno);
+    if ((info.st_mode & 077) == 0)
+        return true;
+    if (::chmod(name.constData(), 0700) != 0)
+        return failWith(failure, path, errno);
     return true;
 }
 
 } // namespace
+
+QString InstalledTree::Failure::text() const
+{
+    return QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+}
 
 bool InstalledTree::isInstalled(const QString& programDir)
 {
     return QFileInfo(QDir(programDir).filePath(QLatin1String(MarkerFile))).isFile();
 }
 
-bool InstalledTree::prepare(const QString& programDir, const QString& dataDir, QString* error)
+bool InstalledTree::prepare(const QString& programDir, const QString& dataDir, Failure* failure)
 {
-    QString ignored;
-    if (!error)
-        error = &ignored;
-    if (!makeOwnerFolder(dataDir, error))
+    Failure ignored;
+    if (!failure)
+        failure = &ignored;
+    if (!makeOwnerFolder(dataDir, failure))
         return false;
     const QDir source(programDir);
     const QDir target(dataDir);
@@ -45,17 +84,18 @@ bool InstalledTree::prepare(const QString& programDir, const QString& dataDir, Q
         const QString linkPath = target.filePath(name);
         const QString wanted = source.absoluteFilePath(name);
         const QFileInfo existing(linkPath);
+        const QByteArray link = QFile::encodeName(linkPath);
         if (existing.isSymLink()) {
             if (existing.symLinkTarget() == wanted)
                 continue;
-            QFile::remove(linkPath); // an earlier install elsewhere
+            // An earlier install elsewhere.
+            if (::unlink(link.constData()) != 0)
+                return failWith(failure, dataDir, errno);
         } else if (existing.exists()) {
             continue; // the learner's own
         }
-        if (!QFile::link(wanted, linkPath)) {
-            *error = QStringLiteral("cannot link %1 to %2").arg(linkPath, wanted);
-            return false;
-        }
+        if (::symlink(QFile::encodeName(wanted).constData(), link.constData()) != 0)
+            return failWith(failure, dataDir, errno);
     }
-    return makeOwnerFolder(target.filePath(content), error);
+    return makeOwnerFolder(target.filePath(content), failure);
 }

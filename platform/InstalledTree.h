@@ -13,12 +13,25 @@ public:
     // The file whose presence marks the program's folder as an installed tree.
     static constexpr const char* MarkerFile = "vireda-installed";
 
+    // Why the learner's tree could not be made: the folder that could not be
+    // written and the system's error number.
+    struct Failure
+    {
+        QString folder;
+        int error = 0;
+
+        // For the log: the folder and the system's words.
+        QString text() const;
+    };
+
     static bool isInstalled(const QString& programDir);
 
     // Makes or brings up to date the learner's tree in dataDir for the
     // installed tree programDir: a link for each of its entries (re-pointed
     // where it names another place, never replacing a file or folder of the
-    // learner's), and the learner's own "Content". False, with error set,
-    // when the folder cannot be made or linked.
-    static bool prepare(const QString& programDir, const QString& dataDir, QString* error);
+    // learner's), and the learner's own "Content". A tree that is complete
+    // and owner-only already is left untouched, so that one on a read-only
+    // disk is used as it is. False, with failure set, when a folder cannot be
+    // made, made private or linked in.
+    static bool prepare(const QString& programDir, const QString& dataDir, Failure* failure = nullptr);
 };

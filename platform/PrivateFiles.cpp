@@ -1,5 +1,7 @@
 #include "PrivateFiles.h"
 
+#include "DownloadedSounds.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,15 @@ bool makeOwnerOnly(const QFileInfo& info)
     if (!(now & kGroupOther))
         return false;
     return QFile::setPermissions(info.absoluteFilePath(), now & ~kGroupOther);
+}
+
+// A download's partial file through which no sound was placed: nothing else
+// names the file.
+bool isLonePartial(const QString& path, const QString& name)
+{
+    struct stat info = {};
+    return DownloadedSounds::isPartialName(name) && ::lstat(QFile::encodeName(path).constData(), &info) == 0
+           && info.st_nlink == 1;
 }
 
 } // namespace
@@ -76,7 +87,8 @@ QStringList PrivateFiles::removeStaleTemporaries(const QDir& home)
     while (it.hasNext()) {
         it.next();
         const QString name = it.fileName();
-        if ((recording.match(name).hasMatch() || list.match(name).hasMatch()) && QFile::remove(it.filePath()))
+        if ((recording.match(name).hasMatch() || list.match(name).hasMatch() || isLonePartial(it.filePath(), name))
+            && QFile::remove(it.filePath()))
             removed << home.relativeFilePath(it.filePath());
     }
     return removed;

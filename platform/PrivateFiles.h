@@ -16,8 +16,10 @@ public:
     static QStringList tighten(const QDir& home);
 
     // Removes what an interrupted write of this program can leave: the copy of
-    // a recording on its way into "Content" (".store-XXXXXX") and a term list
-    // being replaced ("<list>.xml.XXXXXX"). The names it removed.
+    // a recording on its way into "Content" (".store-XXXXXX"), a term list
+    // being replaced ("<list>.xml.XXXXXX") and a download's partial file
+    // through which no sound was placed (DownloadedSounds settles the others
+    // once the store is open). The names it removed.
     static QStringList removeStaleTemporaries(const QDir& home);
 
     // True for the names the database and its copies and journals have.

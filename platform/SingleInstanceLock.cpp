@@ -1,6 +1,12 @@
 #include "SingleInstanceLock.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 SingleInstanceLock::SingleInstanceLock(const QString& directory)
     : mLock(QDir(directory).absoluteFilePath(QString::fromLatin1(Name) + QLatin1String(".lock")))
@@ -24,4 +30,16 @@ bool SingleInstanceLock::heldByAnother() const
 QString SingleInstanceLock::fileName() const
 {
     return mLock.fileName();
+}
+
+int SingleInstanceLock::writeError() const
+{
+    const QByteArray name = QFile::encodeName(QFileInfo(mLock.fileName()).absolutePath()
+                                              + QStringLiteral("/.write-trial-%1").arg(::getpid()));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return 0;
 }

@@ -17,6 +17,9 @@ public:
     // After a failed tryLock(): true when another process holds the lock,
     // false when the lock file could not be made (an unwritable folder).
     bool heldByAnother() const;
+    // Why no file can be made in the lock's folder: the system's error
+    // number of a trial file, 0 when one could be made after all.
+    int writeError() const;
 
     QString fileName() const;
 

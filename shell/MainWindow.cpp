@@ -3,6 +3,7 @@
 #include "AboutSplash.h"
 #include "ContentGate.h"
 #include "DialogFit.h"
+#include "DownloadedSounds.h"
 #include "Echo.h"
 #include "FontSizeSpinBox.h"
 #include "FormPluginEntry.h"
@@ -31,6 +32,7 @@
 #include "ZoTabWidget.h"
 
 #include "ZoDbFileManager.h"
+#include "ZoDbHelper.h"
 #include "ZoUser.h"
 #include "ui_MainWindow.h"
 
@@ -394,6 +396,7 @@ void MainWindow::loadGeneralPlugins()
     } else {
         mDbManager = nullptr;
     }
+    settleDownloadedSounds();
 
     showSplashMessage(tr("Initializing Network..."));
 
@@ -412,6 +415,21 @@ void MainWindow::loadGeneralPlugins()
 
     mUserResource = PluginLocator::load<IUserResource>(PluginLocator::treeName(PluginFiles::ZoUserResource));
     mLanguageResource = PluginLocator::load<IResource>(PluginLocator::treeName(PluginFiles::ZoLanguageResource));
+}
+
+void MainWindow::settleDownloadedSounds()
+{
+    if (!mDbManager)
+        return;
+    // A sound a download placed before the program was killed stays only
+    // when its exercise was stored.
+    const ZoDbHelper helper;
+    const QStringList removed = DownloadedSounds::settle(QDir(QStringLiteral("Content")),
+                                                         [&helper](const QString& name) {
+                                                             return helper.isSoundFileStored(name);
+                                                         });
+    if (!removed.isEmpty())
+        qCDebug(lcShell) << "removed what killed downloads left:" << removed;
 }
 
 void MainWindow::createTabWidget()

@@ -130,6 +130,8 @@ private:
     // Removes the temporary recordings of the signed-in user.
     void removeTemporaryRecordings();
     bool prepareDatabase();
+    // Settles what downloads left when the program was killed (DownloadedSounds).
+    void settleDownloadedSounds();
     // The user line: the name with "(Online)" or "(Offline)" in the current language.
     void showUserLine(const QString& userName);
     void showSplashMessage(const QString& message);

@@ -27,7 +27,10 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -44,33 +47,73 @@ void showMissingRuntime()
 
 // The program runs with its ready-to-run tree as the working directory. An
 // installed program runs in the learner's own tree under the data folder,
-// made at its first start.
-void enterHomeDirectory()
+// made at its first start, and never in the installed tree. False, with the
+// folder and the reason, when the learner's tree cannot be made or entered.
+bool enterHomeDirectory(InstalledTree::Failure* failure)
 {
     const QString home = qEnvironmentVariable("VIREDA_HOME");
     if (!home.isEmpty()) {
         QDir::setCurrent(home);
-        return;
+        return true;
     }
     const QString programDir = QCoreApplication::applicationDirPath();
-    if (InstalledTree::isInstalled(programDir)) {
-        const QString tree = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QString error;
-        if (InstalledTree::prepare(programDir, tree, &error) && QDir::setCurrent(tree))
-            return;
-        qCWarning(lcShell, "Cannot make the learner's tree: %s", qPrintable(error));
+    if (!InstalledTree::isInstalled(programDir)) {
+        QDir::setCurrent(programDir);
+        return true;
     }
-    QDir::setCurrent(programDir);
+    const QString tree = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!InstalledTree::prepare(programDir, tree, failure)) {
+        qCWarning(lcShell, "Cannot make the learner's tree: %s", qPrintable(failure->text()));
+        return false;
+    }
+    if (::chdir(QFile::encodeName(tree).constData()) != 0) {
+        *failure = {tree, errno};
+        return false;
+    }
+    return true;
 }
 
-// The program's own texts in the language chosen earlier, or the system's.
-void installStartupTranslator(QTranslator* translator)
+// Why a folder cannot be written to, in the learner's words.
+QString whyNotWritable(int error)
 {
-    const QString language = InterfaceLanguage::current();
+    switch (error) {
+    case EROFS:
+        return QObject::tr("The folder lies on a disk that is read-only.");
+    case EACCES:
+    case EPERM:
+        return QObject::tr("Your account may not write to this folder.");
+    case ENOSPC:
+    case EDQUOT:
+        return QObject::tr("The disk is full.");
+    case ENOTDIR:
+    case EEXIST:
+        return QObject::tr("A file stands where the folder should be.");
+    case 0:
+        return QObject::tr("A file made there could not be kept.");
+    default:
+        return QObject::tr("The system reports: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+void showUnwritableFolder(const QString& folder, int error)
+{
+    MessageBoxHelper::warning(nullptr, QString::fromLatin1(ApplicationName),
+                              QObject::tr("Vireda cannot start because it cannot write to its folder\n%1\n\n%2\n\n"
+                                          "Please make sure that you may write to this folder and that the disk is "
+                                          "not full, then start Vireda again.")
+                                  .arg(QDir::toNativeSeparators(folder), whyNotWritable(error)));
+}
+
+// The program's own texts in the language chosen earlier, or the system's,
+// from the translations below the folder base.
+void installStartupTranslator(QTranslator* translator, const QDir& base)
+{
+    const QDir translations(base.filePath(InterfaceLanguage::translationsDir()));
+    const QString language = InterfaceLanguage::current(QSettings().value(SettingsKeys::UiLanguage).toString(),
+                                                        translations, QLocale::system());
     if (language.isEmpty())
         return;
-    if (translator->load(QStringLiteral("dravel-") + language,
-                         InterfaceLanguage::translationsDir() + QLatin1Char('/') + language))
+    if (translator->load(QStringLiteral("dravel-") + language, translations.filePath(language)))
         QCoreApplication::installTranslator(translator);
 }
 
@@ -86,12 +129,19 @@ int main(int argc, char* argv[])
     TerminationSignals::listen();
     QApplication::setStyle(new ScrollBarStyle);
     SettingsStore::configure();
-    enterHomeDirectory();
+    InstalledTree::Failure unusable;
+    const bool entered = enterHomeDirectory(&unusable);
     QApplication::setWindowIcon(QIcon(QStringLiteral("Icons/vireda.png")));
 
-    // The boxes of the start-up in the interface language.
+    // The boxes of the start-up in the interface language; the program's own
+    // folder holds them when the learner's tree is unusable.
     QTranslator startupTranslator;
-    installStartupTranslator(&startupTranslator);
+    installStartupTranslator(&startupTranslator,
+                             entered ? QDir::current() : QDir(QCoreApplication::applicationDirPath()));
+    if (!entered) {
+        showUnwritableFolder(unusable.folder, unusable.error);
+        return 1;
+    }
 
     SingleInstanceLock lock(QDir::currentPath());
     if (!lock.tryLock()) {
@@ -99,11 +149,7 @@ int main(int argc, char* argv[])
             MessageBoxHelper::information(nullptr, QString::fromLatin1(ApplicationName),
                                           QObject::tr("Vireda is already running on this computer."));
         } else {
-            MessageBoxHelper::warning(nullptr, QString::fromLatin1(ApplicationName),
-                                      QObject::tr("Vireda cannot start because it cannot write to its folder\n%1\n\n"
-                                                  "Please make sure that you may write to this folder and that the "
-                                                  "disk is not full, then start Vireda again.")
-                                          .arg(QDir::toNativeSeparators(QDir::currentPath())));
+            showUnwritableFolder(QDir::currentPath(), lock.writeError());
         }
         return 1;
     }

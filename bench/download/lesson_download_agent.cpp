@@ -20,6 +20,8 @@
 namespace {
 
 const int kMembers = 50;
+// From the start of the bar to its completion.
+const qint64 kGoalMs = 2000;
 const QString kTitle = QStringLiteral("Cinquante mots");
 
 } // namespace
@@ -80,10 +82,13 @@ private slots:
         QVERIFY(ZoDbHelper().countByPersistentId(found.first().pId()) == 1);
         QFile result(qEnvironmentVariable("BENCH_RESULT"));
         QVERIFY(result.open(QIODevice::WriteOnly));
-        result.write(QStringLiteral("lesson of %1 exercises with sound, downloaded and stored: %2 ms (%3 ms each)\n")
+        result.write(QStringLiteral("lesson of %1 exercises with sound, downloaded and stored: %2 ms (%3 ms each); "
+                                    "goal: under %4 ms: %5\n")
                          .arg(kMembers)
                          .arg(ms)
                          .arg(double(ms) / kMembers, 0, 'f', 1)
+                         .arg(kGoalMs)
+                         .arg(ms < kGoalMs ? QStringLiteral("held") : QStringLiteral("MISSED"))
                          .toUtf8());
     }
 

@@ -16,14 +16,24 @@ struct Answers
     int noAnswer;
 };
 
-// header.status 1 accepts, -1 refuses (the reply's error description is logged);
-// anything else means no answer came in time.
+// A read reply with a negative status: the peer answered and refused the
+// request (its content, its version, its rate), which says nothing against
+// the network.
+bool isRefusal(const PeerReply& reply)
+{
+    bool number = false;
+    const int status = reply.status().toInt(&number);
+    return reply.isRead() && number && status < 0;
+}
+
+// header.status 1 accepts, a negative status refuses (the reply's error
+// description is logged); anything else means no answer came in time.
 int answerOf(const PeerReply& reply, const QString& replyName, const char* awaited, const Answers& answers)
 {
     const QString status = reply.status();
     if (status == QLatin1String("1"))
         return answers.accepted;
-    if (status == QLatin1String("-1")) {
+    if (isRefusal(reply)) {
         qCDebug(lcNetwork).noquote() << "ERROR: " + reply.errorDescription(replyName);
         return answers.refused;
     }
@@ -47,6 +57,11 @@ AccountReply::Outcome AccountReply::registration(const PeerReply& reply)
     if (status == INetManager::TooManyRequests) {
         qCDebug(lcNetwork).noquote() << "Too many registrations from this computer.";
         return {INetManager::TooManyRequests, false};
+    }
+    if (isRefusal(reply)) {
+        qCDebug(lcNetwork).noquote() << "Registration refused: "
+                                            + reply.errorDescription(QStringLiteral("registerReply"));
+        return {status, false};
     }
     qCDebug(lcNetwork).noquote() << "Network is down.";
     qCDebug(lcNetwork).noquote() << "ERROR: " + reply.errorDescription(QStringLiteral("registerReply"));
@@ -98,12 +113,13 @@ AccountReply::Login AccountReply::login(const PeerReply& reply, const QString& u
     }
     qCDebug(lcNetwork).noquote() << "\nheader.status is " + status;
     qCDebug(lcNetwork).noquote() << "message: " + reply.errorDescription(QStringLiteral("loginreply"));
-    if (status == QLatin1String("-1"))
-        login.result = 2;
-    else if (status == QLatin1String("-2"))
+    if (status == QLatin1String("-2"))
         login.result = -2;
     else if (status.toInt() == INetManager::TooManyRequests)
         login.result = INetManager::TooManyRequests;
+    // -1, or a name or password the peer refuses to look at: no account matches.
+    else if (isRefusal(reply))
+        login.result = 2;
     else
         login.networkDown = true;
     return login;

@@ -24,11 +24,13 @@ public:
         bool networkDown = false;
     };
 
-    // 1 registered, -1 name taken, TooManyRequests, else the status (network down).
+    // 1 registered, -1 name taken, TooManyRequests, another negative status
+    // when the peer refused the entries; else the status (network down).
     static Outcome registration(const PeerReply& reply);
-    // 1 sent, -1 refused, ReminderNotAvailable, ReminderTooMany, 0 no answer (network down).
+    // 1 sent, -1 refused (any other negative status too), ReminderNotAvailable,
+    // ReminderTooMany, 0 no answer (network down).
     static Outcome passwordReminder(const PeerReply& reply);
-    // 1 accepted, 0 refused, -1 no answer (network down).
+    // 1 accepted, 0 refused (any negative status), -1 no answer (network down).
     static Outcome fluencyUpdate(const PeerReply& reply);
     // 1 accepted, 0 refused, -1 no answer.
     static int feedback(const PeerReply& reply);
@@ -36,7 +38,8 @@ public:
     struct Login
     {
         // 1 or 0 signed in (0: a newer program exists), 2 wrong name or password,
-        // -2 program version refused, TooManyRequests, 3 network failure.
+        // -2 program version refused, TooManyRequests, 3 network failure; any
+        // other negative status is a refusal (2).
         int result = 3;
         bool networkDown = false;
         // The user is to be signed in under registeredName.

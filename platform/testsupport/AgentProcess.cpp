@@ -22,12 +22,17 @@ void AgentProcess::setEnvironment(const QString& name, const QString& value)
     mEnvironment.insert(name, value);
 }
 
+void AgentProcess::prepare(QProcess* process) const
+{
+    process->setProcessEnvironment(mEnvironment);
+    process->setWorkingDirectory(mWorkingDirectory);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+}
+
 bool AgentProcess::run(const QString& program, const QStringList& arguments, int timeoutMs)
 {
     QProcess agent;
-    agent.setProcessEnvironment(mEnvironment);
-    agent.setWorkingDirectory(mWorkingDirectory);
-    agent.setProcessChannelMode(QProcess::MergedChannels);
+    prepare(&agent);
     agent.start(program, arguments);
     mStarted = agent.waitForStarted();
     mFinished = mStarted && agent.waitForFinished(timeoutMs);

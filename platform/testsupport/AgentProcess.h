@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
 class TestTree;
 
 // One run of an agent program of an end-to-end test: in the tree as its
@@ -18,6 +19,10 @@ public:
 
     // Added to (or replacing in) the agent's environment.
     void setEnvironment(const QString& name, const QString& value);
+
+    // Gives a process of the caller's own the agent's working directory,
+    // environment and merged channels, for a run the caller watches itself.
+    void prepare(QProcess* process) const;
 
     // Runs the program to its end; one that outlasts timeoutMs is killed.
     // True when it started and finished in time.

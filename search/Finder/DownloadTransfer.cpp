@@ -1,11 +1,13 @@
 #include "DownloadTransfer.h"
 
 #include "ContentGate.h"
+#include "DownloadedSounds.h"
 #include "INetManager.h"
 #include "SearchLog.h"
 #include "XmlPathMap.h"
 #include "ZoTranslation.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
@@ -66,6 +68,11 @@ const ZoLesson& DownloadTransfer::lesson() const
     return mLesson;
 }
 
+const DownloadTransfer::MemberFailure& DownloadTransfer::memberFailure() const
+{
+    return mMemberFailure;
+}
+
 void DownloadTransfer::startExercise(const ZoExercise& exercise)
 {
     mKind = Kind::Exercise;
@@ -104,6 +111,9 @@ void DownloadTransfer::startLesson(const ZoLesson& lesson)
     mLesson = lesson;
     mRunning = true;
     mSoundRefusal.clear();
+    mMember = 0;
+    mMembers = 0;
+    mMemberFailure = {};
     qCDebug(lcSearch) << "downloading lesson" << mLesson.pId();
     if (mLesson.pId().isEmpty()) {
         fail(DownloadFailure::Parsing);
@@ -121,7 +131,6 @@ void DownloadTransfer::startLesson(const ZoLesson& lesson)
         return;
     }
     mMembers = DownloadStore::memberCount(mLesson);
-    mMember = 0;
     // Members are numbered from 1 again as they are stored.
     mLesson.setExerciseIds({});
     emit progressMaximum(qMax(1, mMembers));
@@ -134,6 +143,7 @@ void DownloadTransfer::nextMember()
     while (mRunning && mMember < mMembers) {
         const QString pid = mLesson.persistentExerciseId(mMember);
         if (!mStore.isExerciseStored(pid)) {
+            mMemberTerm.clear();
             mBegan = transferBegins();
             const int handle = mNet ? mNet->downloadManifest(pid, kKind) : -1;
             qCDebug(lcSearch) << "member" << pid << "handle" << handle;
@@ -264,7 +274,7 @@ void DownloadTransfer::exerciseArrived()
         fail(failure);
         return;
     }
-    mFetched.clear();
+    keepFetched(mExercise.mediaName());
     complete();
 }
 
@@ -285,7 +295,7 @@ void DownloadTransfer::memberArrived()
         fail(failure);
         return;
     }
-    mFetched.clear();
+    keepFetched(member.mediaName());
     qCDebug(lcSearch) << "stored member" << member.pId() << "as" << localId;
     mLesson.addExerciseId(QString::number(localId));
     emit progress(++mMember);
@@ -313,6 +323,7 @@ DownloadFailure DownloadTransfer::readMember(const QString& text, const QString&
     if (member->pId().isEmpty())
         return DownloadFailure::Parsing;
     member->setMediaName(mediaName);
+    mMemberTerm = member->term();
     return DownloadFailure::None;
 }
 
@@ -396,11 +407,21 @@ DownloadFailure DownloadTransfer::glance(const QString& text)
     return failure;
 }
 
+void DownloadTransfer::keepFetched(const QString& name)
+{
+    mFetched.clear();
+    if (ContentGate::isPlainFileName(name))
+        DownloadedSounds::keep(QDir(QStringLiteral("Content")), name);
+}
+
 void DownloadTransfer::removeFetched()
 {
     const QString name = mFetched;
     mFetched.clear();
     if (!ContentGate::isPlainFileName(name) || !mBegan.isValid())
+        return;
+    // Placed by the download and not kept: it still has its partial name.
+    if (DownloadedSounds::discard(QDir(QStringLiteral("Content")), name))
         return;
     const QString path = ContentGate::filePathIn(QStringLiteral("Content"), name);
     const QFileInfo info(path);
@@ -415,6 +436,10 @@ void DownloadTransfer::removeFetched()
 
 void DownloadTransfer::fail(DownloadFailure reason)
 {
+    if (mKind == Kind::Lesson && mMember < mMembers) {
+        const QString pid = mLesson.persistentExerciseId(mMember);
+        mMemberFailure = {mMember, mMembers, mMemberTerm.isEmpty() ? pid : mMemberTerm};
+    }
     stopPolling(false);
     removeFetched();
     mRunning = false;

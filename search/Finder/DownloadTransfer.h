@@ -58,6 +58,18 @@ public:
     // learner's language; empty when the network client refused it unread.
     QString soundRefusal() const { return mSoundRefusal; }
 
+    // A lesson that failed on one of its members: which one (counted from
+    // 0; -1 when the lesson failed otherwise), of how many, and its term, or
+    // its persistent id when its document was not read. The members before
+    // it are stored.
+    struct MemberFailure
+    {
+        int index = -1;
+        int members = 0;
+        QString name;
+    };
+    const MemberFailure& memberFailure() const;
+
 signals:
     // Progress runs to maximum: 100 for an exercise, the members of a lesson.
     void progressMaximum(int maximum);
@@ -88,6 +100,8 @@ private:
     // Reads the document of the running transfer: TooManyFields before any of
     // it is parsed; remembers the sound it names as fetched.
     DownloadFailure glance(const QString& text);
+    // The exercise naming the fetched sound is stored: the sound is kept.
+    void keepFetched(const QString& name);
     // Removes the sound the running transfer fetched: a plain name in
     // "Content" written since the transfer began, never a file already there.
     void removeFetched();
@@ -100,6 +114,9 @@ private:
     bool mRunning = false;
     int mMember = 0;
     int mMembers = 0;
+    // The term of the member whose document was read last.
+    QString mMemberTerm;
+    MemberFailure mMemberFailure;
     int mHandle = -1;
     // When the running transfer was asked for, and the sound its document names.
     QDateTime mBegan;

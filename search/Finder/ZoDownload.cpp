@@ -259,10 +259,25 @@ void ZoDownload::transferFailed(DownloadFailure reason)
         networkFailure();
     else if (reason == DownloadFailure::Cancelled)
         setError(textOf(reason));
+    else if (mTransfer.memberFailure().index >= 0 && reason != DownloadFailure::WentOffline)
+        fail(memberRefusal(mTransfer.memberFailure(), reason));
     else
         fail(textOf(reason));
     if (self && !mDestroying)
         emit finished();
+}
+
+QString ZoDownload::memberRefusal(const DownloadTransfer::MemberFailure& member, DownloadFailure reason) const
+{
+    return tr("Exercise %1 of %2 in this lesson (\"%3\") was refused.")
+               .arg(member.index + 1)
+               .arg(member.members)
+               .arg(member.name)
+           + QLatin1Char('\n') + textOf(reason) + QStringLiteral("\n\n")
+           + tr("Kept on this computer: %1 of the lesson's %2 exercises (those before it). The lesson itself was "
+                "not stored; downloading it again fetches only what is missing.")
+                 .arg(member.index)
+                 .arg(member.members);
 }
 
 QString ZoDownload::textOf(DownloadFailure reason) const

@@ -387,12 +387,40 @@ stellen Sie bitte eine funktionierende Internetverbindung her und melden Sie sic
         <source>Vireda cannot start because it cannot write to its folder
 %1
 
+%2
+
 Please make sure that you may write to this folder and that the disk is not full, then start Vireda again.</source>
         <translation>Vireda kann nicht starten, weil es nicht in seinen Ordner
 %1
 schreiben kann.
 
+%2
+
 Bitte stellen Sie sicher, dass Sie in diesen Ordner schreiben dürfen und dass die Festplatte nicht voll ist, und starten Sie Vireda dann erneut.</translation>
+    </message>
+    <message>
+        <source>The folder lies on a disk that is read-only.</source>
+        <translation>Der Ordner liegt auf einem schreibgeschützten Datenträger.</translation>
+    </message>
+    <message>
+        <source>Your account may not write to this folder.</source>
+        <translation>Ihr Benutzerkonto darf nicht in diesen Ordner schreiben.</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>Der Datenträger ist voll.</translation>
+    </message>
+    <message>
+        <source>A file stands where the folder should be.</source>
+        <translation>An der Stelle des Ordners steht eine Datei.</translation>
+    </message>
+    <message>
+        <source>A file made there could not be kept.</source>
+        <translation>Eine dort angelegte Datei konnte nicht behalten werden.</translation>
+    </message>
+    <message>
+        <source>The system reports: %1</source>
+        <translation>Das System meldet: %1</translation>
     </message>
 </context>
 <context>
@@ -628,6 +656,12 @@ Sprachkenntnissen entfernen?</translation>
 Please try again later.</source>
         <translation>Von diesem Computer kamen leider zu viele Registrierungen.
 Bitte versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>Sorry, the Vireda network refused this registration.
+Please check your entries and try again.</source>
+        <translation>Das Vireda-Netzwerk hat diese Registrierung leider abgelehnt.
+Bitte prüfen Sie Ihre Angaben und versuchen Sie es erneut.</translation>
     </message>
 </context>
 <context>

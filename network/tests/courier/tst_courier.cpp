@@ -753,13 +753,17 @@ void TestCourier::replyStatus_data()
     QTest::newRow("register: registered") << "register" << statusReply("1") << 1 << true << true;
     QTest::newRow("register: name taken") << "register" << statusReply("-1") << -1 << true << true;
     QTest::newRow("register: too many") << "register" << statusReply("-4") << -4 << true << true;
-    QTest::newRow("register: other refusal") << "register" << statusReply("-3") << -3 << false << true;
+    // Entries the peer refuses (a name out of range, a field too long, too
+    // many fluencies): a refusal, the network stays up.
+    QTest::newRow("register: entries refused") << "register" << statusReply("-3") << -3 << true << true;
+    QTest::newRow("register: status 0") << "register" << statusReply("0") << 0 << false << true;
     QTest::newRow("register: no answer") << "register" << kNull << 0 << false << true;
     QTest::newRow("register: not XML") << "register"
                                        << "garbage" << 0 << false << true;
     QTest::newRow("login: wrong password") << "login" << statusReply("-1") << 2 << true << true;
     QTest::newRow("login: version refused") << "login" << statusReply("-2") << -2 << true << true;
     QTest::newRow("login: too many") << "login" << statusReply("-4") << -4 << true << true;
+    QTest::newRow("login: entries refused") << "login" << statusReply("-3") << 2 << true << true;
     QTest::newRow("login: other status") << "login" << statusReply("5") << 3 << false << true;
     QTest::newRow("login: no answer") << "login" << kNull << 3 << false << true;
     QTest::newRow("login: empty answer") << "login"
@@ -767,10 +771,12 @@ void TestCourier::replyStatus_data()
     QTest::newRow("reminder: sent") << "passwordReminder" << statusReply("1") << 1 << true << true;
     QTest::newRow("reminder: refused") << "passwordReminder" << statusReply("-1") << -1 << true << true;
     QTest::newRow("reminder: no answer") << "passwordReminder" << kNull << 0 << false << true;
+    QTest::newRow("reminder: entries refused") << "passwordReminder" << statusReply("-3") << -1 << true << true;
     QTest::newRow("reminder: not available") << "passwordReminder" << statusReply("-2") << 2 << true << true;
     QTest::newRow("reminder: too many") << "passwordReminder" << statusReply("-4") << 3 << true << true;
     QTest::newRow("fluency: accepted") << "updateFluency" << statusReply("1") << 1 << true << true;
     QTest::newRow("fluency: refused") << "updateFluency" << statusReply("-1") << 0 << true << true;
+    QTest::newRow("fluency: entries refused") << "updateFluency" << statusReply("-3") << 0 << true << true;
     QTest::newRow("fluency: status 0") << "updateFluency" << statusReply("0") << -1 << false << false;
     QTest::newRow("fluency: no answer") << "updateFluency" << kNull << -1 << false << false;
     QTest::newRow("feedback: accepted") << "feedback" << statusReply("1") << 1 << true << true;

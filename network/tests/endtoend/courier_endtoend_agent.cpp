@@ -46,6 +46,8 @@ private slots:
     void uploader();
     void downloader();
     void hostile();
+    void refusedRegistration_data();
+    void refusedRegistration();
 
 private:
     // Sends a message as written through the bridge, as the signed-in user; the reply's status.
@@ -346,6 +348,44 @@ void EndToEndAgent::hostile()
 
     QCOMPARE(mNet->loginUser(QStringLiteral("ALICE.E2E"), QStringLiteral("alice.pass1"), 2), 1);
     QCOMPARE(mUsers->currentUser()->username(), QStringLiteral("Alice.e2e"));
+}
+
+void EndToEndAgent::refusedRegistration_data()
+{
+    QTest::addColumn<Table>("refused");
+    QTest::addColumn<QString>("name");
+    Table fluencies;
+    for (int i = 1; i <= 101; ++i) {
+        const QString n = QString::number(i);
+        fluencies.insert("FLanguage" + n, mSession.languageName("fra"));
+        fluencies.insert("FFluencyLevel" + n, mSession.topLevelName());
+        fluencies.insert("FCountry" + n, mSession.countryName("FR"));
+        fluencies.insert("FNonSpeaking" + n, "0");
+    }
+    QTest::newRow("name too short") << mSession.accountFields(QStringLiteral("short"), QStringLiteral("pass.word1"))
+                                    << "after.short";
+    QTest::newRow("name too long") << mSession.accountFields(QStringLiteral("seventeen.letters"),
+                                                             QStringLiteral("pass.word1"))
+                                   << "after.long";
+    QTest::newRow("a field too long") << mSession.accountFields(QStringLiteral("long.field"),
+                                                                QStringLiteral("pass.word1"),
+                                                                {{"FirstName", QString(1025, QLatin1Char('x'))}})
+                                      << "after.field";
+    QTest::newRow("101 fluencies") << mSession.accountFields(QStringLiteral("many.fluencies"),
+                                                             QStringLiteral("pass.word1"), fluencies)
+                                   << "after.fluencies";
+}
+
+// The peer refuses the entries: the program stays online, and the next
+// registration and sign-in go through.
+void EndToEndAgent::refusedRegistration()
+{
+    QFETCH(Table, refused);
+    QFETCH(QString, name);
+    QCOMPARE(mNet->registerAccount(refused), -3);
+    QVERIFY(mNet->isMessagingServiceStarted());
+    QVERIFY(mNet->isNetworkReady());
+    mSession.registerAndSignIn(name, QStringLiteral("after.pass1"));
 }
 
 QTEST_MAIN(EndToEndAgent)

@@ -30,13 +30,15 @@ private slots:
     void firstTreeRegistersAndUploads();
     void secondTreeFindsAndDownloads();
     void hostileContentAndCaseOfNames();
+    void refusedRegistrationLeavesTheNetworkUp();
     void pinnedCertificateOverHttps_data();
     void pinnedCertificateOverHttps();
 
 private:
     std::unique_ptr<TestTree> newTree();
     // With an empty peerUrl the agent finds its peer in the tree's vireda-peer.properties.
-    void runAgent(TestTree& tree, const QString& role, const QString& peerUrl);
+    // passes: the agent's passing test functions and data rows.
+    void runAgent(TestTree& tree, const QString& role, const QString& peerUrl, int passes = 3);
 
     PeerServiceProcess mPeer;
     std::unique_ptr<TestTree> mFirst;
@@ -66,14 +68,14 @@ void TestCourierEndToEnd::cleanupTestCase()
     mPeer.stop();
 }
 
-void TestCourierEndToEnd::runAgent(TestTree& tree, const QString& role, const QString& peerUrl)
+void TestCourierEndToEnd::runAgent(TestTree& tree, const QString& role, const QString& peerUrl, int passes)
 {
     AgentProcess agent(tree, peerUrl, QStringLiteral("offscreen"));
     agent.setEnvironment(QStringLiteral("ENDTOEND_FIRST_USER"), QStringLiteral("first_user"));
     agent.setEnvironment(QStringLiteral("ENDTOEND_SECOND_USER"), QStringLiteral("second.user"));
     // The Java virtual machine's own signal handling trips the test crash handler.
     agent.run(QStringLiteral(AGENT_EXECUTABLE), {QStringLiteral("-nocrashhandler"), role}, 100000);
-    const QString failure = agent.failure(3);
+    const QString failure = agent.failure(passes);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
@@ -90,6 +92,14 @@ void TestCourierEndToEnd::secondTreeFindsAndDownloads()
 void TestCourierEndToEnd::hostileContentAndCaseOfNames()
 {
     runAgent(*mThird, QStringLiteral("hostile"), mPeer.url());
+}
+
+void TestCourierEndToEnd::refusedRegistrationLeavesTheNetworkUp()
+{
+    const std::unique_ptr<TestTree> tree = newTree();
+    QVERIFY(tree);
+    // Four rows, each a refusal and then a registration and sign-in.
+    runAgent(*tree, QStringLiteral("refusedRegistration"), mPeer.url(), 2 + 4);
 }
 
 namespace {

@@ -835,6 +835,8 @@ void TestMessages::accountAnswers_data()
     QTest::newRow("register: accepted") << "register" << reply("1") << 1 << false;
     QTest::newRow("register: name taken") << "register" << reply("-1") << -1 << false;
     QTest::newRow("register: too many") << "register" << reply("-4") << int(INetManager::TooManyRequests) << false;
+    // The peer refused the entries (a name out of range, a field too long, too many fluencies).
+    QTest::newRow("register: entries refused") << "register" << reply("-3") << -3 << false;
     QTest::newRow("register: other status") << "register" << reply("7") << 7 << true;
     QTest::newRow("register: no status") << "register" << reply("") << 0 << true;
     QTest::newRow("register: unreadable") << "register" << garbage << 0 << true;
@@ -844,9 +846,11 @@ void TestMessages::accountAnswers_data()
         << "reminder" << reply("-2") << int(AccountReply::ReminderNotAvailable) << false;
     QTest::newRow("reminder: too many") << "reminder" << reply("-4") << int(AccountReply::ReminderTooMany) << false;
     QTest::newRow("reminder: no answer") << "reminder" << garbage << 0 << true;
+    QTest::newRow("reminder: name refused") << "reminder" << reply("-3") << -1 << false;
     QTest::newRow("fluency: accepted") << "fluency" << reply("1") << 1 << false;
     QTest::newRow("fluency: refused") << "fluency" << reply("-1") << 0 << false;
     QTest::newRow("fluency: no answer") << "fluency" << reply("0") << -1 << true;
+    QTest::newRow("fluency: entries refused") << "fluency" << reply("-3") << 0 << false;
     QTest::newRow("feedback: accepted") << "feedback" << reply("1") << 1 << false;
     QTest::newRow("feedback: refused") << "feedback" << reply("-1") << 0 << false;
     QTest::newRow("feedback: no answer") << "feedback" << garbage << -1 << false;
@@ -894,6 +898,7 @@ void TestMessages::loginAnswers_data()
     QTest::newRow("version refused") << loginAnswer("-2", "") << "anna_b" << -2 << false << false << "";
     QTest::newRow("too many") << loginAnswer("-4", "") << "anna_b" << int(INetManager::TooManyRequests) << false
                               << false << "";
+    QTest::newRow("name refused") << loginAnswer("-3", "") << "anna_b" << 2 << false << false << "";
     QTest::newRow("other status") << loginAnswer("9", "anna_b") << "anna_b" << 3 << false << true << "";
     QTest::newRow("unreadable") << "<message>"
                                 << "anna_b" << 3 << false << true << "";

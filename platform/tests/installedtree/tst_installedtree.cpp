@@ -1,10 +1,14 @@
 #include "InstalledTree.h"
+#include "ReadOnlyMount.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -65,8 +69,8 @@ private slots:
         Installed installed;
         QTemporaryDir data;
         const QString tree = data.filePath(QStringLiteral("Quorvantel/Vireda"));
-        QString error;
-        QVERIFY2(InstalledTree::prepare(installed.program, tree, &error), qPrintable(error));
+        InstalledTree::Failure failure;
+        QVERIFY2(InstalledTree::prepare(installed.program, tree, &failure), qPrintable(failure.text()));
 
         const QDir dir(tree);
         for (const char* name : {"vireda", "ViredaClientNetwork.jar", "Plugins_dll", "Translations", "plugins_dll"}) {
@@ -99,8 +103,8 @@ private slots:
 
         Installed second;
         QVERIFY(writeFile(second.program + QStringLiteral("/vireda.db"), "never linked over the learner's"));
-        QString error;
-        QVERIFY2(InstalledTree::prepare(second.program, tree, &error), qPrintable(error));
+        InstalledTree::Failure failure;
+        QVERIFY2(InstalledTree::prepare(second.program, tree, &failure), qPrintable(failure.text()));
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("vireda"))).symLinkTarget(),
                  QDir(second.program).absoluteFilePath(QStringLiteral("vireda")));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("vireda.db"))), QByteArray("learner's database"));
@@ -108,14 +112,67 @@ private slots:
         QCOMPARE(readFile(dir.filePath(QStringLiteral("ViredaClientNetwork.jar"))), QByteArray("learner's"));
     }
 
+    // A file where a folder of the tree should be: the failure names it.
     void unwritableDataFolderIsReported()
     {
         Installed installed;
         QTemporaryDir data;
         QVERIFY(writeFile(data.filePath(QStringLiteral("file")), "not a folder"));
-        QString error;
-        QVERIFY(!InstalledTree::prepare(installed.program, data.filePath(QStringLiteral("file/tree")), &error));
-        QVERIFY(!error.isEmpty());
+        InstalledTree::Failure failure;
+        QVERIFY(!InstalledTree::prepare(installed.program, data.filePath(QStringLiteral("file/tree")), &failure));
+        QCOMPARE(failure.folder, data.filePath(QStringLiteral("file")));
+        QCOMPARE(failure.error, ENOTDIR);
+    }
+
+    // The learner's tree on a read-only disk: a complete, owner-only one is
+    // used as it is; anything that would have to change is named.
+    void readOnlyDisk_data()
+    {
+        QTest::addColumn<QString>("layout");
+        // Where the failure lies, relative to the data folder; empty: none.
+        QTest::addColumn<QString>("failedFolder");
+        QTest::newRow("complete and owner-only") << "complete"
+                                                 << "";
+        QTest::newRow("open to others") << "open"
+                                        << "tree";
+        QTest::newRow("a link missing") << "link missing"
+                                        << "tree";
+        QTest::newRow("Content missing") << "content missing"
+                                         << "tree";
+        QTest::newRow("no tree yet") << "none"
+                                     << ".";
+    }
+
+    void readOnlyDisk()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, failedFolder);
+        const QString unavailable = ReadOnlyMount::unavailableReason();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        Installed installed;
+        QTemporaryDir data;
+        const QDir dir(data.path());
+        const QString tree = dir.filePath(QStringLiteral("tree"));
+        if (layout != QLatin1String("none"))
+            QVERIFY(InstalledTree::prepare(installed.program, tree, nullptr));
+        if (layout == QLatin1String("open"))
+            QVERIFY(QFile::setPermissions(tree, QFile::Permissions(0x7755)));
+        if (layout == QLatin1String("link missing"))
+            QVERIFY(QFile::remove(tree + QStringLiteral("/Translations")));
+        if (layout == QLatin1String("content missing"))
+            QVERIFY(QDir(tree + QStringLiteral("/Content")).removeRecursively());
+
+        // The child reports 0 when prepared, 1 when the failure is the expected one.
+        const QString expected = failedFolder.isEmpty() ? QString() : QDir::cleanPath(dir.filePath(failedFolder));
+        const int result = ReadOnlyMount::runInside(data.path(), [&] {
+            InstalledTree::Failure failure;
+            if (InstalledTree::prepare(installed.program, tree, &failure))
+                return 0;
+            std::fprintf(stderr, "%s\n", qPrintable(failure.text()));
+            return failure.folder == expected && failure.error == EROFS ? 1 : 2;
+        });
+        QCOMPARE(result, failedFolder.isEmpty() ? 0 : 1);
     }
 };
 

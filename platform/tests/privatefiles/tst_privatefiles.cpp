@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,24 +105,36 @@ private slots:
     void staleTemporaries_data()
     {
         QTest::addColumn<QString>("name");
+        // A second name of the file, made before the sweep; empty: none.
+        QTest::addColumn<QString>("secondName");
         QTest::addColumn<bool>("removed");
-        QTest::newRow("recording on its way") << "Content/.store-Ab12Cd" << true;
-        QTest::newRow("term list being replaced") << "Content/TemplateList/Words.xml.x1Y2z3" << true;
-        QTest::newRow("recording") << "Content/maria_20260101.wav" << false;
-        QTest::newRow("term list") << "Content/TemplateList/Words.xml" << false;
-        QTest::newRow("other length") << "Content/.store-Ab12" << false;
-        QTest::newRow("beside the folder") << ".store-Ab12Cd" << false;
-        QTest::newRow("a list titled like one") << "Content/TemplateList/Words.xml.txt" << false;
+        QTest::newRow("recording on its way") << "Content/.store-Ab12Cd" << QString() << true;
+        QTest::newRow("term list being replaced") << "Content/TemplateList/Words.xml.x1Y2z3" << QString() << true;
+        QTest::newRow("download arriving") << "Content/.download-4471038577312905613.part" << QString() << true;
+        // Placed as a sound: settled once the store tells whether an exercise names it.
+        QTest::newRow("download placed") << "Content/.download-4471038577312905613.part"
+                                         << "Content/chien.wav" << false;
+        QTest::newRow("recording") << "Content/maria_20260101.wav" << QString() << false;
+        QTest::newRow("term list") << "Content/TemplateList/Words.xml" << QString() << false;
+        QTest::newRow("other length") << "Content/.store-Ab12" << QString() << false;
+        QTest::newRow("beside the folder") << ".store-Ab12Cd" << QString() << false;
+        QTest::newRow("a list titled like one") << "Content/TemplateList/Words.xml.txt" << QString() << false;
+        QTest::newRow("a recording titled like a download") << "Content/.download-notes.part" << QString() << false;
     }
 
     void staleTemporaries()
     {
         QFETCH(QString, name);
+        QFETCH(QString, secondName);
         QFETCH(bool, removed);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QDir home(dir.path());
         QVERIFY(makeFile(home, name));
+        if (!secondName.isEmpty())
+            QCOMPARE(::link(QFile::encodeName(home.filePath(name)).constData(),
+                            QFile::encodeName(home.filePath(secondName)).constData()),
+                     0);
         QVERIFY(makeFile(home, QStringLiteral("Content/TemplateList/Other.xml")));
         const QStringList gone = PrivateFiles::removeStaleTemporaries(home);
         QCOMPARE(QFileInfo::exists(home.filePath(name)), !removed);

@@ -84,6 +84,19 @@ QString manyFields(int count)
     return kvps;
 }
 
+// What the bar of a lesson says when the member at position (from 1) of
+// count, named so, was refused for the reason.
+QString memberRefused(int position, int count, const QString& named, const QString& reason)
+{
+    return QStringLiteral("Exercise %1 of %2 in this lesson (\"%3\") was refused.\n%4\n\nKept on this computer: %5 "
+                          "of the lesson's %2 exercises (those before it). The lesson itself was not stored; "
+                          "downloading it again fetches only what is missing.")
+        .arg(position)
+        .arg(count)
+        .arg(named, reason)
+        .arg(position - 1);
+}
+
 const char* const kOneSound = "The exercise does not name exactly one sound.";
 const char* const kNotPlain = "The name of the exercise's sound is not a plain file name.";
 const char* const kSoundRefused = "The exercise's sound was refused: the peer does not have it, or it is not a WAV "
@@ -270,38 +283,56 @@ private slots:
     }
 
     // A member that cannot be read, or that the store refuses, stops the
-    // lesson: members stored before stay, the rest are not fetched and the
-    // lesson is not stored.
+    // lesson: members stored before stay, the rest are not fetched, the
+    // lesson is not stored, and the bar says which member was refused, why,
+    // and how many were kept.
     void lessonWithAFailingMember_data()
     {
         QTest::addColumn<QString>("lessonPid");
+        // The member that fails, counted from 1 of 3.
+        QTest::addColumn<int>("failing");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QString>("document");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("unreadable") << "5" << false << "<message><body/></message>"
-                                    << "Parsing Error.";
-        QTest::newRow("refused by the store") << "7" << true << QString() << "The download could not be stored.";
-        QTest::newRow("not xml") << "8" << false << "<<not xml"
-                                 << "Parsing Error.";
-        QTest::newRow("no document") << "9" << false << ""
-                                     << "Network Error.";
+        QTest::addColumn<QString>("reason");
+        // How the message names the member; empty: the message is the reason alone.
+        QTest::addColumn<QString>("named");
+        QTest::newRow("second unreadable") << "5" << 2 << false << "<message><body/></message>"
+                                           << "Parsing Error."
+                                           << "E-52";
+        QTest::newRow("second refused by the store")
+            << "7" << 2 << true << QString() << "The download could not be stored."
+            << "chien 72";
+        QTest::newRow("third not xml") << "8" << 3 << false << "<<not xml"
+                                       << "Parsing Error."
+                                       << "E-83";
+        QTest::newRow("first unreadable") << "10" << 1 << false << "<message><body/></message>"
+                                          << "Parsing Error."
+                                          << "E-101";
+        QTest::newRow("second without a document") << "9" << 2 << false << ""
+                                                   << "Network Error." << QString();
     }
 
     void lessonWithAFailingMember()
     {
         QFETCH(QString, lessonPid);
+        QFETCH(int, failing);
         QFETCH(bool, refused);
         QFETCH(QString, document);
-        QFETCH(QString, message);
-        const QString first = QStringLiteral("E-") + lessonPid + QLatin1Char('1');
-        const QString second = QStringLiteral("E-") + lessonPid + QLatin1Char('2');
-        const QString third = QStringLiteral("E-") + lessonPid + QLatin1Char('3');
-        const ZoLesson lesson = foundLesson(QStringLiteral("L-") + lessonPid,
-                                            {{"1", first}, {"2", second}, {"3", third}});
-        bridge().queue(QStringLiteral("getDownloadXml"), exerciseDocument(lessonPid + QStringLiteral("1")));
+        QFETCH(QString, reason);
+        QFETCH(QString, named);
+        QStringList members;
+        QList<QPair<QString, QString>> listed;
+        for (int i = 1; i <= 3; ++i) {
+            members << QStringLiteral("E-%1%2").arg(lessonPid).arg(i);
+            listed.append({QString::number(i), members.last()});
+        }
+        const ZoLesson lesson = foundLesson(QStringLiteral("L-") + lessonPid, listed);
+        for (int i = 1; i < failing; ++i)
+            bridge().queue(QStringLiteral("getDownloadXml"), exerciseDocument(lessonPid + QString::number(i)));
         if (refused) {
-            QVERIFY(StoreRefusal::refuse(mFixture.tree().tree().filePath(QStringLiteral("vireda.db")), second));
-            bridge().queue(QStringLiteral("getDownloadXml"), exerciseDocument(lessonPid + QStringLiteral("2")));
+            QVERIFY(StoreRefusal::refuse(mFixture.tree().tree().filePath(QStringLiteral("vireda.db")),
+                                         members.at(failing - 1)));
+            bridge().queue(QStringLiteral("getDownloadXml"), exerciseDocument(lessonPid + QString::number(failing)));
         } else {
             bridge().queue(QStringLiteral("getDownloadXml"), document);
         }
@@ -313,17 +344,16 @@ private slots:
         QCOMPARE(next.size(), 1);
         QCOMPARE(download.btnError->text(), QStringLiteral("Error"));
         QVERIFY(download.btnError->isEnabled());
-        QCOMPARE(download.message(), message);
-        QVERIFY(storedIdOf(first) > 0);
-        QCOMPARE(storedIdOf(second), 0);
-        QCOMPARE(storedIdOf(third), 0);
+        QCOMPARE(download.message(), named.isEmpty() ? reason : memberRefused(failing, 3, named, reason));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(storedIdOf(members.at(i)) > 0, i < failing - 1);
         QCOMPARE(storedIdOf(QStringLiteral("L-") + lessonPid), 0);
         QStringList fetched;
         for (const FakeBridge::Call& call : bridge().calls()) {
             if (call.name == QLatin1String("downloadManifest"))
                 fetched << call.args.value(0);
         }
-        QCOMPARE(fetched, QStringList({first, second}));
+        QCOMPARE(fetched, members.mid(0, failing));
     }
 
     // A lesson stored already only hands on its members.
@@ -352,54 +382,61 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QByteArray>("soundFile");
         QTest::addColumn<QString>("message");
+        // How the refusal names the member: its term once its document was read.
+        QTest::addColumn<QString>("named");
         const QString attribute = QStringLiteral(
             "<media_manifest fluencyLevelID=\"3\" mediaManifestFileName=\"../../../../etc/hostname\">");
         QTest::newRow("name in an attribute")
-            << "H1" << withMedia("H1", attribute) << "100" << QByteArray() << kOneSound;
+            << "H1" << withMedia("H1", attribute) << "100" << QByteArray() << kOneSound << "E-H1";
         QTest::newRow("attribute beside the element")
             << "H2"
             << withMedia("H2", attribute + QStringLiteral("<mediaManifestFileName>chien%1.ogg</mediaManifestFileName>"))
-            << "100" << QByteArray() << kOneSound;
+            << "100" << QByteArray() << kOneSound << "E-H2";
         QTest::newRow("two elements")
             << "H3"
             << withMedia("H3", mediaPart("%1") + QStringLiteral("<mediaManifestFileName>b.wav</mediaManifestFileName>"))
-            << "100" << QByteArray() << kOneSound;
-        QTest::newRow("markup in the name")
-            << "H4" << withMedia("H4", namedMedia(QStringLiteral("a<b/>.wav"))) << "100" << QByteArray() << kOneSound;
+            << "100" << QByteArray() << kOneSound << "E-H3";
+        QTest::newRow("markup in the name") << "H4" << withMedia("H4", namedMedia(QStringLiteral("a<b/>.wav"))) << "100"
+                                            << QByteArray() << kOneSound << "E-H4";
         QTest::newRow("climbs") << "H5" << withMedia("H5", namedMedia(QStringLiteral("../../../../etc/hostname")))
-                                << "100" << QByteArray() << kNotPlain;
+                                << "100" << QByteArray() << kNotPlain << "E-H5";
         QTest::newRow("absolute") << "H6" << withMedia("H6", namedMedia(QStringLiteral("/etc/hostname"))) << "100"
-                                  << QByteArray() << kNotPlain;
+                                  << QByteArray() << kNotPlain << "E-H6";
         QTest::newRow("line feed") << "H7" << withMedia("H7", namedMedia(QStringLiteral("a&#10;b.wav"))) << "100"
-                                   << QByteArray() << kNotPlain;
+                                   << QByteArray() << kNotPlain << "E-H7";
         QTest::newRow("tab") << "H8" << withMedia("H8", namedMedia(QStringLiteral("a&#9;b.wav"))) << "100"
-                             << QByteArray() << kNotPlain;
+                             << QByteArray() << kNotPlain << "E-H8";
         QTest::newRow("right-to-left override")
             << "H9" << withMedia("H9", namedMedia(QStringLiteral("evil\u202Evaw.exe"))) << "100" << QByteArray()
-            << kNotPlain;
+            << kNotPlain << "E-H9";
         QTest::newRow("empty name") << "H10" << withMedia("H10", namedMedia(QString())) << "100" << QByteArray()
-                                    << kNotPlain;
+                                    << kNotPlain << "E-H10";
         QTest::newRow("another exercise") << "H11" << exerciseDocument(QStringLiteral("H99")) << "100" << QByteArray()
-                                          << "The peer sent another exercise than the one asked for.";
+                                          << "The peer sent another exercise than the one asked for."
+                                          << "E-H11";
         QTest::newRow("too many fields")
             << "H12"
             << statusReply(QStringLiteral("1"), QStringLiteral("downloadExerciseReply"),
                            exerciseElement(QStringLiteral("H12"), manyFields(ContentGate::MaxFieldsPerExercise + 1)))
-            << "100" << QByteArray() << "The exercise has more than 1000 fields.";
+            << "100" << QByteArray() << "The exercise has more than 1000 fields."
+            << "E-H12";
         QTest::newRow("sound refused by the client")
-            << "H13" << exerciseDocument(QStringLiteral("H13")) << "-2" << QByteArray() << kSoundRefused;
-        QTest::newRow("name refused by the client")
-            << "H14" << withMedia("H14", namedMedia(QStringLiteral("../x.wav"))) << "-2" << QByteArray() << kNotPlain;
+            << "H13" << exerciseDocument(QStringLiteral("H13")) << "-2" << QByteArray() << kSoundRefused << "E-H13";
+        QTest::newRow("name refused by the client") << "H14" << withMedia("H14", namedMedia(QStringLiteral("../x.wav")))
+                                                    << "-2" << QByteArray() << kNotPlain << "E-H14";
         // A sound the client kept is read again; the bar gives the reader's reason.
         QTest::newRow("sound not a WAV file") << "H15" << exerciseDocument(QStringLiteral("H15")) << "100"
                                               << QByteArray("MZ\x90\0\x03\0\0\0\x04\0\0\0 program", 20)
-                                              << "The exercise's sound was refused: it is not a WAV sound.";
+                                              << "The exercise's sound was refused: it is not a WAV sound."
+                                              << "chien H15";
         QTest::newRow("sound of 9 channels") << "H16" << exerciseDocument(QStringLiteral("H16")) << "100"
                                              << TestSound::wav(1, 9, 16000, 16, QByteArray(36, '\x10'))
-                                             << "The exercise's sound was refused: it has 9 channels, more than 8.";
+                                             << "The exercise's sound was refused: it has 9 channels, more than 8."
+                                             << "chien H16";
         QTest::newRow("sound at 999 Hz") << "H17" << exerciseDocument(QStringLiteral("H17")) << "100"
                                          << TestSound::wav(1, 1, 999, 16, QByteArray(36, '\x10'))
-                                         << "The exercise's sound was refused: its sample rate of 999 Hz does not play.";
+                                         << "The exercise's sound was refused: its sample rate of 999 Hz does not play."
+                                         << "chien H17";
     }
 
     void hostileMember()
@@ -409,6 +446,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QByteArray, soundFile);
         QFETCH(QString, message);
+        QFETCH(QString, named);
         const QString member = QStringLiteral("E-") + n;
         const ZoLesson lesson = foundLesson(QStringLiteral("L-") + n, {{"1", member}});
         QCOMPARE(lesson.persistentExerciseId(0), member);
@@ -429,7 +467,7 @@ private slots:
         sound.remove();
         QCOMPARE(complete.size(), 0);
         QCOMPARE(download->btnError->text(), QStringLiteral("Error"));
-        QCOMPARE(download->message(), message);
+        QCOMPARE(download->message(), memberRefused(1, 1, named, message));
         QCOMPARE(offline.size(), 0);
         QCOMPARE(mFixture.host()->offlineMoves, 0);
         QCOMPARE(storedIdOf(member), 0);

@@ -459,6 +459,10 @@ private slots:
         QTest::newRow("network unavailable")
             << "0" << QStringList{warning("Sorry, the Vireda network is presently unavailable.  Registration failed.")}
             << false << int(QDialog::Rejected) << "";
+        QTest::newRow("entries refused") << "-3"
+                                         << QStringList{warning("Sorry, the Vireda network refused this registration.\n"
+                                                                "Please check your entries and try again.")}
+                                         << true << 0 << "";
         QTest::newRow("other answer") << "7" << QStringList() << true << 0 << "";
     }
 

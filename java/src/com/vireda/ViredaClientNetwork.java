@@ -308,6 +308,7 @@ public class ViredaClientNetwork {
             return;
         }
         Path fetchedSound = null;
+        Path fetchedPartial = null;
         try {
             if (!media.isEmpty()) {
                 PeerLink.Fetched fetched = l.fetchMedia(media, contentDirectory(), p -> t.progress(10 + p * 80 / 100),
@@ -321,6 +322,7 @@ public class ViredaClientNetwork {
                     return;
                 }
                 fetchedSound = contentDirectory().resolve(fetched.name);
+                fetchedPartial = fetched.partial;
                 if (!fetched.name.equals(media)) {
                     // The name was taken: the document names the sound as it was stored.
                     Xml.setText(Xml.child(mediaManifest, "mediaManifestFileName"), fetched.name);
@@ -342,11 +344,8 @@ public class ViredaClientNetwork {
         } finally {
             // A download that did not end done (refused, failed or cancelled) keeps nothing it fetched.
             if (fetchedSound != null && !(t.done() && t.status() == 100)) {
-                try {
-                    Files.deleteIfExists(fetchedSound);
-                } catch (java.io.IOException | RuntimeException ignored) {
-                    // the program's side removes it with the refused download
-                }
+                PeerLink.deleteQuietly(fetchedSound);
+                PeerLink.deleteQuietly(fetchedPartial);
             }
         }
     }

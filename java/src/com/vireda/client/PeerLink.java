@@ -40,14 +40,25 @@ public final class PeerLink {
     /** How a sound fetch ended. */
     public enum Outcome { STORED, REFUSED, FAILED }
 
-    /** The outcome of a sound fetch and the name the sound was stored under. */
+    /**
+     * The outcome of a sound fetch, the name the sound was stored under and
+     * the partial file it arrived in, a second name of the same file that
+     * stays until the program keeps the sound (null when the file system has
+     * no second names).
+     */
     public static final class Fetched {
         public final Outcome outcome;
         public final String name;
+        public final Path partial;
 
         Fetched(Outcome outcome, String name) {
+            this(outcome, name, null);
+        }
+
+        Fetched(Outcome outcome, String name, Path partial) {
             this.outcome = outcome;
             this.name = name;
+            this.partial = partial;
         }
     }
 
@@ -224,10 +235,14 @@ public final class PeerLink {
 
     /**
      * Fetches a stored sound file into directory through a temporary file of
-     * its own, and gives it the peer's name, or a fresh one when a file of that
-     * name exists: no file is ever replaced. A sound past MAX_SOUND_BYTES or
-     * past the length it was sent with, one that is not a WAV file, or one the
-     * peer refuses or lacks is REFUSED while it arrives. Cancelling the transfer stops the connection and removes the
+     * its own (".download-<digits>.part"), and gives it the peer's name, or a
+     * fresh one when a file of that name exists: no file is ever replaced. The
+     * sound is placed as a second name of the partial file, which stays: the
+     * program removes it once it has stored the exercise, and a program that
+     * was killed before that finds the placed sound by it at its next start.
+     * A sound past MAX_SOUND_BYTES or past the length it was sent with, one
+     * that is not a WAV file, or one the peer refuses or lacks is REFUSED while
+     * it arrives. Cancelling the transfer stops the connection and removes the
      * partial file at once. progress gets 0..100.
      */
     public Fetched fetchMedia(String name, Path directory, IntConsumer progress, Transfer transfer) {
@@ -312,7 +327,9 @@ public final class PeerLink {
                 deleteQuietly(directory.resolve(stored));
                 return new Fetched(Outcome.FAILED, null);
             }
-            return new Fetched(Outcome.STORED, stored);
+            Path secondName = Files.exists(part) ? part : null;
+            part = null;
+            return new Fetched(Outcome.STORED, stored, secondName);
         } catch (IOException | RuntimeException e) {
             disconnect(c);
             return new Fetched(Outcome.FAILED, null);
@@ -322,7 +339,11 @@ public final class PeerLink {
         }
     }
 
-    /** Links part into directory under name or the first free "stem-N.ext"; the name used, or null. */
+    /**
+     * Links part into directory under name or the first free "stem-N.ext"; the
+     * name used, or null. Where the file system has no second names, part is
+     * moved there instead.
+     */
     static String placeFresh(Path part, Path directory, String name) throws IOException {
         int dot = name.lastIndexOf('.');
         String stem = dot > 0 ? name.substring(0, dot) : name;
@@ -344,14 +365,15 @@ public final class PeerLink {
         return null;
     }
 
-    private static void deleteQuietly(Path file) {
+    /** Removes a file of a download's own, if it is there. */
+    public static void deleteQuietly(Path file) {
         if (file == null) {
             return;
         }
         try {
             Files.deleteIfExists(file);
-        } catch (IOException ignored) {
-            // a temporary name of its own; nothing reads it
+        } catch (IOException | RuntimeException ignored) {
+            // the program sweeps what is left at its next start
         }
     }
 }

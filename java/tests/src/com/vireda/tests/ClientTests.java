@@ -381,9 +381,7 @@ final class ClientTests {
             Check.isTrue(stored.endsWith(".wav") && !stored.equals("rec.wav"), "unique sound name " + stored);
             byte[] fetched = Files.readAllBytes(dir.resolve("Content").resolve(stored));
             Check.isTrue(java.util.Arrays.equals(sound, fetched), "sound byte-identical");
-            try (var parts = Files.list(dir.resolve("Content"))) {
-                Check.equal(0L, parts.filter(p -> p.toString().endsWith(".part")).count(), "no partial files");
-            }
+            keepFetched(dir.resolve("Content"), stored);
 
             Element tr = reply(c.getTranslationXML(down));
             Check.equal("1", Xml.text(tr, "header", "status"), "translations");
@@ -457,6 +455,20 @@ final class ClientTests {
             }
         }
         return files;
+    }
+
+    /**
+     * The partial file of a fetched sound stays as a second name of it until
+     * the program has stored the exercise; then the program removes it, as
+     * this does.
+     */
+    static void keepFetched(Path content, String sound) throws Exception {
+        List<String> partial = partialFiles(content);
+        Check.equal(1, partial.size(), "one partial name of " + sound);
+        Check.isTrue(partial.get(0).matches("\\.download-\\d+\\.part"), "the partial name " + partial.get(0));
+        Check.isTrue(Files.isSameFile(content.resolve(partial.get(0)), content.resolve(sound)),
+                "the partial name is a second name of " + sound);
+        Files.delete(content.resolve(partial.get(0)));
     }
 
     static List<String> partialFiles(Path content) throws Exception {
@@ -585,6 +597,7 @@ final class ClientTests {
                     "the download has a fresh name");
             Check.equal("learner_1-1.wav", Xml.text(reply(c.getDownloadXML(learner)), "body", "downloadExerciseReply",
                     "exercise", "media", "media_manifest", "mediaManifestFileName"), "the document names the fresh name");
+            keepFetched(content, "learner_1-1.wav");
 
             // Each is refused for its content alone (-2, never a failure that takes the program offline) and
             // leaves Content exactly as it was.
