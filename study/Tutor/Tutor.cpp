@@ -26,6 +26,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -76,9 +77,9 @@ void Tutor::init()
     setupUi(this);
     mDb = PluginLocator::load<IDbManager>(PluginFiles::Storekeeper);
 
-    connect(tbl, qOverload<int, int, int, const QPoint&>(&StudyListView::clicked), this, &Tutor::showOptions);
-    connect(tbl, &StudyListView::mouseDoubleClick, this, &Tutor::studylistDoubleClick);
-    connect(tbl, &StudyListView::tableSelectionChanged, this, &Tutor::tableSelectionChanged);
+    connect(tbl, qOverload<int, int, int, const QPoint&>(&ZoListView::clicked), this, &Tutor::showOptions);
+    connect(tbl, &ZoListView::mouseDoubleClick, this, &Tutor::studylistDoubleClick);
+    connect(tbl, &ZoListView::tableSelectionChanged, this, &Tutor::tableSelectionChanged);
     connect(btnModelStop, &QAbstractButton::clicked, this, &Tutor::stopModelSound);
     connect(btnModelPlay, &QAbstractButton::clicked, this, &Tutor::playModelSound);
     connect(btnStudentRecord, &QAbstractButton::clicked, this, &Tutor::recordStudentSound);
@@ -101,8 +102,10 @@ void Tutor::init()
     mUsers = PluginLocator::load<IUserResource>(PluginFiles::ZoUserResource);
 
     // The list is read from the study list as its rows are shown.
-    mListModel = new StudyListModel(mStudy, this);
+    mListModel = new StudyListModel(mStudy, {StudyListModel::Id, StudyListModel::Term}, this);
     tbl->setModel(mListModel);
+    tbl->horizontalHeader()->setStretchLastSection(true);
+    tbl->horizontalHeader()->setSectionsClickable(false);
     tbl->setColumnHidden(0, true);
     mListModel->setColumnLabels({tr("Id"), tr("Studylist")});
 
