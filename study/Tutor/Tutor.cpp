@@ -991,10 +991,10 @@ void Tutor::removeEntries(int row, bool all)
 {
     const QString id = mListModel->idAt(row);
     // The entry that followed the removed one becomes current.
-    int next = 0;
-    for (int r = 0; r < row; ++r) {
-        if (!all || mListModel->idAt(r) != id)
-            ++next;
+    int next = row;
+    for (int r = 0; all && r < row; ++r) {
+        if (mStudy->idAt(r) == id)
+            --next;
     }
     {
         const QSignalBlocker blocker(tbl);
