@@ -1162,21 +1162,21 @@ void Bookshelf::addLessonRows(const QList<int>& rows)
     if (mAdding)
         return;
     QPointer<Bookshelf> self(this);
+    syncStudyList();
+    // From the reading of the members on: the members may take a while.
+    setAdding(true);
     QList<LessonMembers> members;
     int total = 0;
     for (int row : rows) {
-        for (const LessonMembers& lesson : lessonMembers(mLessonTable->rowData(row))) {
-            if (!self)
-                return;
+        const QList<LessonMembers> found = lessonMembers(mLessonTable->rowData(row));
+        if (!self)
+            return;
+        for (const LessonMembers& lesson : found) {
             members << lesson;
             total += int(lesson.ids.size());
         }
     }
-    if (members.isEmpty())
-        return;
-    syncStudyList();
-    setAdding(true);
-    {
+    if (!members.isEmpty()) {
         // A lesson is added whole: Abort is looked at between lessons only.
         WorkProgress progress(this, mTitle, tr("Adding Lessons to Studylist..."), total, members.size() > 1);
         int done = 0;
