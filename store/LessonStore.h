@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QString>
+#include <QStringList>
 
 class IDbManager;
 class QWidget;
@@ -16,6 +18,10 @@ public:
     // Writes the lesson and its members through the store in one
     // transaction; false when nothing was stored (or there is no store).
     static bool write(IDbManager* store, const ZoLesson& lesson);
+    // The same with the members given as a list in place of the lesson's
+    // own, on a thread and a connection of the store's own when it has them,
+    // else at once; the future says whether the lesson was stored.
+    static QFuture<bool> writeInBackground(IDbManager* store, const ZoLesson& lesson, const QStringList& members);
 
     // Tells the learner that the last write failed, with the cause when it is
     // known (a full disk, a read-only database).

@@ -362,8 +362,16 @@ QList<QHash<QString, QString>> ZoDbHelper::kvpRecords(QString localId) const
 QStringList ZoDbHelper::languagesOf(QStringList localIds) const
 {
     QStringList names;
+    for (const QString& id : languageIdsOf(mDatabase ? *mDatabase : QSqlDatabase::database(), localIds))
+        names.append(languageName(id));
+    return names;
+}
+
+QStringList ZoDbHelper::languageIdsOf(QSqlDatabase database, const QStringList& localIds)
+{
+    QStringList ids;
     if (localIds.isEmpty())
-        return names;
+        return ids;
     // The ids as one bound JSON array: binding each id grows with the square of the list.
     QString array(QLatin1Char('['));
     for (const QString& id : localIds) {
@@ -376,13 +384,13 @@ QStringList ZoDbHelper::languagesOf(QStringList localIds) const
         array += QString::number(value);
     }
     array += QLatin1Char(']');
-    QSqlQuery query = newQuery();
+    QSqlQuery query(database);
     if (!run(query, QStringLiteral("SELECT DISTINCT lclid FROM tm WHERE mlmid IN (SELECT value FROM json_each(?))"),
              {array}))
-        return names;
+        return ids;
     while (query.next())
-        names.append(languageName(text(query.value(0))));
-    return names;
+        ids.append(text(query.value(0)));
+    return ids;
 }
 
 QString ZoDbHelper::userIdOf(QString userName) const

@@ -87,6 +87,9 @@ public:
     QList<QHash<QString, QString>> kvpRecords(QString localId) const;
     // Distinct language names of the textual manifests of those ids.
     QStringList languagesOf(QStringList localIds) const;
+    // The same as language ids, on any connection of any thread: reads no
+    // resource plug-in.
+    static QStringList languageIdsOf(QSqlDatabase database, const QStringList& localIds);
     // Local user id of that user name in any letter case (the exact spelling
     // first, else the one stored first), "-1" when none.
     QString userIdOf(QString userName) const;

@@ -16,11 +16,24 @@ CreateNew::CreateNew(IMainWindow* mainWindow, ZoLesson* lesson)
     : QDialog(mainWindow, Qt::WindowSystemMenuHint)
     , mMainWindow(mainWindow)
 {
+    setUp();
+    init(lesson);
+}
+
+CreateNew::CreateNew(IMainWindow* mainWindow, ZoLesson* lesson, const QStringList& languages)
+    : QDialog(mainWindow, Qt::WindowSystemMenuHint)
+    , mMainWindow(mainWindow)
+{
+    setUp();
+    init(lesson, languages);
+}
+
+void CreateNew::setUp()
+{
     setupUi(this);
     if (mMainWindow && mMainWindow->mFont)
         setFont(*mMainWindow->mFont);
     resize(minimumSizeHint().expandedTo(QSize(404, 281)));
-    init(lesson);
     connect(btnOk, &QPushButton::clicked, this, &CreateNew::btnOkClicked);
 }
 
@@ -29,17 +42,25 @@ QString CreateNew::nonNull(const QString& text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-void CreateNew::init(ZoLesson* lesson)
+void CreateNew::loadPlugins()
 {
     mMessageTitle = QSettings().value(SettingsKeys::Version).toString();
     mDbManager = PluginLocator::load<IDbManager>(PluginFiles::Storekeeper);
     mUserResource = PluginLocator::load<IUserResource>(PluginFiles::ZoUserResource);
+}
 
+void CreateNew::init(ZoLesson* lesson)
+{
+    loadPlugins();
     QStringList exerciseIds;
     for (int i = 0; lesson && i < lesson->exerciseCount(); ++i)
         exerciseIds.append(lesson->exerciseId(i));
-    const QStringList languages = mDbManager && !exerciseIds.isEmpty() ? mDbManager->languagesOf(exerciseIds)
-                                                                       : QStringList();
+    init(lesson, mDbManager && !exerciseIds.isEmpty() ? mDbManager->languagesOf(exerciseIds) : QStringList());
+}
+
+void CreateNew::init(ZoLesson* lesson, const QStringList& languages)
+{
+    loadPlugins();
     if (languages.size() == 1)
         cmbLanguages->clear();
     cmbLanguages->insertItems(cmbLanguages->count() == 0 ? 0 : 1, languages);

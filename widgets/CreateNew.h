@@ -20,11 +20,14 @@ class CreateNew : public QDialog, public Ui::CreateNew
 
 public:
     CreateNew(IMainWindow* mainWindow, ZoLesson* lesson);
+    // With the languages of the lesson's exercises read already.
+    CreateNew(IMainWindow* mainWindow, ZoLesson* lesson, const QStringList& languages);
 
     // Fills the dialog from the lesson: the languages of its exercises, every
     // learner level, its title and description; a language or learner level
     // that is not a null text is selected.
     virtual void init(ZoLesson* lesson);
+    void init(ZoLesson* lesson, const QStringList& languages);
 
     // 1 when a title is given and a language chosen, else a message and 0.
     int validate();
@@ -35,6 +38,8 @@ public slots:
     int btnOkClicked();
 
 private:
+    void setUp();
+    void loadPlugins();
     // An empty text rather than a null one: stored texts are never null.
     static QString nonNull(const QString& text);
 

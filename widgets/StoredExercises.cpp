@@ -1,15 +1,11 @@
 #include "StoredExercises.h"
 
+#include "IDbBackground.h"
 #include "IDbManager.h"
 #include "WorkProgress.h"
 
+#include <QCoreApplication>
 #include <QSet>
-
-namespace {
-
-const int kPart = 5000;
-
-} // namespace
 
 bool StoredExercises::byId(IDbManager* store, const QStringList& ids, QHash<QString, Record>* found,
                            WorkProgress* progress, int offset)
@@ -34,12 +30,35 @@ bool StoredExercises::byId(IDbManager* store, const QStringList& ids, QHash<QStr
             idList += id + QLatin1Char(',');
             ++inPart;
         }
-        if (inPart == kPart) {
+        // The window's events run between parts, not after the last.
+        if (inPart == PartSize && i + 1 < ids.size()) {
             search();
             if (progress && !progress->step(offset + i + 1))
                 return false;
+            QCoreApplication::processEvents();
         }
     }
     search();
     return !progress || progress->step(offset + int(ids.size()));
+}
+
+QFuture<QStringList> StoredExercises::storedIds(IDbManager* store, const QStringList& ids)
+{
+    if (IDbBackground* jobs = dbBackgroundOf(store))
+        return jobs->storedExercises(ids);
+    QHash<QString, Record> found;
+    byId(store, ids, &found);
+    QStringList stored;
+    for (const QString& id : ids) {
+        if (found.contains(id))
+            stored.append(id);
+    }
+    return QtFuture::makeReadyFuture(stored);
+}
+
+QFuture<QStringList> StoredExercises::languagesOf(IDbManager* store, const QStringList& ids)
+{
+    if (IDbBackground* jobs = dbBackgroundOf(store))
+        return jobs->exerciseLanguages(ids);
+    return QtFuture::makeReadyFuture(store && !ids.isEmpty() ? store->languagesOf(ids) : QStringList());
 }

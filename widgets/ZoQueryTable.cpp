@@ -132,6 +132,7 @@ void ZoQueryTable::query(const QString& type, const QHash<QString, QString>& cri
     // view no longer uses them.
     QItemSelectionModel* oldSelection = mView->selectionModel();
     std::unique_ptr<QSqlQueryModel> oldModel = std::exchange(mModel, std::unique_ptr<QSqlQueryModel>(model));
+    mKeys.clear();
     mView->setModel(model);
     if (oldSelection && oldSelection != mView->selectionModel())
         oldSelection->deleteLater();
@@ -180,18 +181,31 @@ void ZoQueryTable::columnClicked(int column)
     mView->clearSelection();
 }
 
+const QStringList& ZoQueryTable::rowKeys() const
+{
+    if (mKeys.size() != mModel->columnCount()) {
+        mKeys.clear();
+        for (int column = 0; column < mModel->columnCount(); ++column) {
+            // The store names each column in the user role too: shown captions may be translated.
+            QString caption = mModel->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
+            if (caption.isEmpty())
+                caption = mModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            mKeys << keyOf(caption);
+        }
+    }
+    return mKeys;
+}
+
 QHash<QString, QString> ZoQueryTable::rowData(int row) const
 {
     QHash<QString, QString> record;
     if (!mModel || row < 0 || row >= mModel->rowCount())
         return record;
-    for (int column = 0; column < mModel->columnCount(); ++column) {
-        // The store names each column in the user role too: shown captions may be translated.
-        QString caption = mModel->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
-        if (caption.isEmpty())
-            caption = mModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QStringList& keys = rowKeys();
+    record.reserve(keys.size());
+    for (int column = 0; column < keys.size(); ++column) {
         QString value = mModel->data(mModel->index(row, column), Qt::DisplayRole).toString();
-        const QString key = keyOf(caption);
+        const QString& key = keys.at(column);
         if (key == QLatin1String("Language") && mLanguages)
             value = mLanguages->nameOf(value);
         else if (key == QLatin1String("Country") && mCountries)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -49,6 +50,8 @@ public slots:
 
 private:
     void applyIconColumn();
+    // The record key of each column of the model, worked out once a model.
+    const QStringList& rowKeys() const;
 
     QPointer<QTableView> mView;
     QWidget* mOwner;
@@ -56,6 +59,7 @@ private:
     // The store's model of the last query, and the delegate drawing it.
     std::unique_ptr<QSqlQueryModel> mModel;
     std::unique_ptr<queryTableDelegate> mDelegate;
+    mutable QStringList mKeys;
     int mIconColumn = -1;
     int mIconWidth = 0;
     QPixmap* mIcon = nullptr;

@@ -1,6 +1,7 @@
 #include "ZoTable.h"
 
 #include "ColumnFit.h"
+#include "ZoListView.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -216,21 +217,12 @@ void ZoTable::zoTableSelectionChanged()
 
 void ZoTable::redrawTable()
 {
-    const int h = horizontalHeader()->sizeHint().height();
-    // A hidden column header stays hidden.
-    horizontalHeader()->setFixedHeight(h);
-    // Every row at once: sizing the rows one by one costs the square of their number.
-    verticalHeader()->setDefaultSectionSize(h);
+    ZoListView::fitRowsToHeader(this);
 }
 
 int ZoTable::anyRowVisible()
 {
     return mVisibleRows;
-}
-
-QPoint ZoTable::contentsPos(const QPoint& viewportPos) const
-{
-    return viewportPos + QPoint(horizontalOffset(), verticalOffset());
 }
 
 void ZoTable::keyPressEvent(QKeyEvent* event)
@@ -243,22 +235,18 @@ void ZoTable::mousePressEvent(QMouseEvent* event)
 {
     QTableWidget::mousePressEvent(event);
     const QPoint pos = event->position().toPoint();
-    mPressRow = rowAt(pos.y());
-    mPressCol = columnAt(pos.x());
-    emit mousePress(mPressRow, mPressCol, int(event->buttons()), contentsPos(pos));
+    mPress.press(this, pos);
+    emit mousePress(mPress.row(), mPress.col(), int(event->buttons()), CellPress::contentsPos(this, pos));
 }
 
 void ZoTable::mouseReleaseEvent(QMouseEvent* event)
 {
     QTableWidget::mouseReleaseEvent(event);
     const QPoint pos = event->position().toPoint();
-    const int row = rowAt(pos.y());
-    const int col = columnAt(pos.x());
-    const QPoint contents = contentsPos(pos);
-    const bool overPressedCell = row >= 0 && col >= 0 && row == mPressRow && col == mPressCol;
-    mPressRow = -1;
-    mPressCol = -1;
-    if (overPressedCell)
+    const QPoint contents = CellPress::contentsPos(this, pos);
+    int row = -1;
+    int col = -1;
+    if (mPress.release(this, pos, &row, &col))
         emit clicked(row, col, int(event->button()), contents);
     emit mouseRelease(row, col, int(event->buttons()), contents);
 }
@@ -276,7 +264,7 @@ void ZoTable::mouseDoubleClickEvent(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     const int row = rowAt(pos.y());
     const int col = columnAt(pos.x());
-    const QPoint contents = contentsPos(pos);
+    const QPoint contents = CellPress::contentsPos(this, pos);
     if (row >= 0 && col >= 0)
         emit doubleClicked(row, col, int(event->button()), contents);
     emit mouseDoubleClick(row, col, int(event->buttons()), contents);

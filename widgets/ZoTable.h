@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CellPress.h"
+
 #include <QPixmap>
 #include <QPoint>
 #include <QSet>
@@ -91,11 +93,9 @@ protected:
 
 private:
     QTableWidgetItem* cellItem(int row, int col);
-    QPoint contentsPos(const QPoint& viewportPos) const;
 
     int mVisibleRows = 0;
     bool mReadOnly = false;
     QSet<int> mReadOnlyColumns;
-    int mPressRow = -1;
-    int mPressCol = -1;
+    CellPress mPress;
 };

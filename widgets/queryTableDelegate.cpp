@@ -9,6 +9,13 @@
 #include <QPixmap>
 #include <QStyle>
 
+namespace {
+
+// Wide enough for any name on one line.
+const int kOneLine = 1 << 20;
+
+} // namespace
+
 queryTableDelegate::queryTableDelegate(int languageColumn, int countryColumn, int learnerLevelColumn, int iconColumn,
                                        QPixmap* icon, QObject* parent)
     : QItemDelegate(parent)
@@ -70,7 +77,9 @@ QSize queryTableDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     if (!resourceFor(column))
         return hint;
     const QStyleOptionViewItem opt = setOptions(index, option);
-    const QRect text = textRectangle(nullptr, opt.rect, opt.font, displayName(index));
+    // Measured on one line: a narrow rectangle would wrap the name at its
+    // blanks and give the widest word ("German," of "German, Standard").
+    const QRect text = textRectangle(nullptr, QRect(0, 0, kOneLine, opt.rect.height()), opt.font, displayName(index));
     const int margin = 2 * (QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr) + 1);
     return QSize(text.width() + margin, hint.height());
 }

@@ -1,26 +1,14 @@
 #pragma once
 
-#include <QTableView>
+#include "ZoListView.h"
 
-class QKeyEvent;
-
-// The term-list page's table: one whole row selected at a time, never
-// edited, every row as high as the column header so that no row is measured.
-class TermListView : public QTableView
+// The term-list page's table: a list view whose columns fit their texts,
+// scrolled sideways a pixel at a time.
+class TermListView : public ZoListView
 {
     Q_OBJECT
 
 public:
     explicit TermListView(QWidget* parent = nullptr);
     ~TermListView() override;
-
-    // Row and header height after a change of font.
-    void redrawTable();
-
-signals:
-    // A key the table has handled.
-    void keyPress(QKeyEvent* event);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -4,8 +4,7 @@
 // text under 10 ms.
 
 #include "FindAheadBench.h"
-#include "IForm.h"
-#include "TestHost.h"
+#include "LibraryTab.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,27 +25,11 @@ int main(int argc, char** argv)
     QueryTableFixture fixture;
     if (FindAheadBench::prepare(fixture, out).isEmpty())
         return 2;
-    QObject* root = PluginLocator::instance(QStringLiteral("plugins_dll/Forms/Bookshelf.dll"));
-    IForm* form = qobject_cast<IForm*>(root);
-    if (!form) {
-        out << "the tab or its resources do not load\n";
-        return 2;
-    }
-
     TestHost host;
-    host.resize(1200, 800);
-    form->setMainWindow(&host);
-    host.setCentralWidget(form->widget());
-    form->init();
-    form->retranslateView();
-    form->updateViewLists();
-    form->refreshData();
-    host.show();
-    if (!QTest::qWaitForWindowExposed(&host)) {
-        out << "the window is not shown\n";
+    IForm* form = showLibraryTab(host, out);
+    if (!form)
         return 2;
-    }
-
+    QObject* root = PluginLocator::instance(QStringLiteral("plugins_dll/Forms/Bookshelf.dll"));
     QWidget* page = form->widget();
     auto* search = page->findChild<QLineEdit*>(QStringLiteral("lEditSearchField"));
     auto* filter = page->findChild<QComboBox*>(QStringLiteral("cmbLanguages"));

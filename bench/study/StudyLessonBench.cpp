@@ -1,15 +1,17 @@
 // "Save as Lesson" of a study list of 100,000 stored exercises in the study
 // tab, then that lesson added back to the emptied study list with the
 // library tab's Add: wall time of each, from the click to the list or the
-// lesson complete (the lesson dialog answered at once, boxes logged), and the
-// longest the window's loop went without a turn meanwhile. Goal: every entry
-// in the lesson and back on the list, the window answering at least every
-// second throughout (so that the progress can show and be cancelled).
+// lesson complete (the lesson dialog answered as soon as it shows, boxes
+// logged), the longest the window's loop went without a turn meanwhile, and
+// the resident memory. Goal: every entry in the lesson and back on the list,
+// the window answering within 100 ms throughout.
 // Usage: StudyLessonBench [entries]   (default 100000)
 
 #include "IForm.h"
+#include "LibraryTab.h"
 #include "QueryTableFixture.h"
 #include "StudyFixture.h"
+#include "WindowWatch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,35 +30,9 @@
 namespace {
 
 QTextStream out(stdout);
-constexpr qint64 kLongestGapGoalMs = 1000;
-
-// The longest time between two turns of the window's loop while it runs.
-class LoopGaps
-{
-public:
-    LoopGaps()
-    {
-        mTick.setInterval(1);
-        QObject::connect(&mTick, &QTimer::timeout, [this] { mLongest = std::max(mLongest, mSince.restart()); });
-    }
-    void start()
-    {
-        mLongest = 0;
-        mSince.start();
-        mTick.start();
-    }
-    // Stops, counting the time since the last turn too.
-    qint64 stop()
-    {
-        mTick.stop();
-        return std::max(mLongest, mSince.elapsed());
-    }
-
-private:
-    QTimer mTick;
-    QElapsedTimer mSince;
-    qint64 mLongest = 0;
-};
+constexpr qint64 kLongestGapGoalMs = 100;
+QElapsedTimer gClick;
+qint64 gDialogMs = -1;
 
 // Answers the lesson dialog as soon as it is the modal window.
 void acceptLessonDialog(const QString& title)
@@ -67,6 +43,7 @@ void acceptLessonDialog(const QString& title)
             auto* field = top->isVisible() ? top->findChild<QLineEdit*>(QStringLiteral("lEditTitle")) : nullptr;
             auto* ok = field ? top->findChild<QPushButton*>(QStringLiteral("btnOk")) : nullptr;
             if (ok) {
+                gDialogMs = gClick.elapsed();
                 poll->stop();
                 poll->deleteLater();
                 field->setText(title);
@@ -124,59 +101,57 @@ int main(int argc, char** argv)
     const int lessonsBefore = fx.lessons().size();
     acceptLessonDialog(QStringLiteral("Bench"));
     auto* save = tutor->widget()->findChild<QAbstractButton*>(QStringLiteral("btnCreateLesson"));
-    LoopGaps gaps;
-    timer.restart();
+    WindowWatch::Gaps gaps;
+    const int mark = int(fx.tree().boxes().size());
+    const double saveBeforeMb = WindowWatch::residentMb();
+    WindowWatch::resetPeak();
+    gClick.start();
     gaps.start();
     save->click();
-    const qint64 saveMs = timer.elapsed();
+    // The work may go on after the click has returned: until the box says so.
+    while (fx.tree().boxesSince(mark).isEmpty() && gClick.elapsed() < 600000)
+        QTest::qWait(5);
+    const qint64 saveMs = gClick.elapsed();
     const qint64 saveGapMs = gaps.stop();
+    const double savePeakMb = WindowWatch::peakMb() - saveBeforeMb;
     QString members;
     for (const auto& lesson : fx.lessons()) {
         if (lesson.value(QStringLiteral("Title")) == QLatin1String("Bench"))
             members = lesson.value(QStringLiteral("ExerciseCount"));
     }
-    out << "Save as Lesson: " << saveMs << " ms (" << members << " members, " << fx.lessons().size() - lessonsBefore
-        << " lesson stored), the window's longest wait " << saveGapMs << " ms\n";
+    out << "Save as Lesson: " << saveMs << " ms (the lesson dialog after " << gDialogMs << " ms; " << members
+        << " members, " << fx.lessons().size() - lessonsBefore << " lesson stored, "
+        << fx.tree().boxesSince(mark).join(' ') << "), the window's longest wait " << saveGapMs << " ms, peak memory "
+        << qRound(savePeakMb) << " MB above the " << qRound(saveBeforeMb) << " MB before\n";
     out.flush();
 
     fx.study()->clearList();
-    IForm* library = PluginLocator::load<IForm>(QStringLiteral("plugins_dll/Forms/Bookshelf.dll"));
-    if (!library) {
-        out << "the library tab does not load\n";
-        return 2;
-    }
     TestHost libraryHost;
-    libraryHost.resize(1200, 800);
-    library->setMainWindow(&libraryHost);
-    libraryHost.setCentralWidget(library->widget());
-    library->init();
-    library->retranslateView();
-    library->updateViewLists();
-    library->refreshData();
-    libraryHost.show();
-    if (!QTest::qWaitForWindowExposed(&libraryHost)) {
-        out << "the library tab is not shown\n";
+    IForm* library = showLibraryTab(libraryHost, out);
+    if (!library)
         return 2;
-    }
     QWidget* page = library->widget();
     auto* tree = page->findChild<QTreeWidget*>(QStringLiteral("trWidgetResults"));
     auto* lessons = page->findChild<QTableView*>(QStringLiteral("tblLesson"));
     tree->setCurrentItem(tree->topLevelItem(1));
     lessons->selectRow(0);
+    const double addBeforeMb = WindowWatch::residentMb();
+    WindowWatch::resetPeak();
     timer.restart();
     gaps.start();
     QMetaObject::invokeMethod(page, "slotAdd");
     const qint64 addMs = timer.elapsed();
     const qint64 addGapMs = gaps.stop();
+    const double addPeakMb = WindowWatch::peakMb() - addBeforeMb;
     const int back = fx.study()->count();
     out << "adding the lesson back (library, Add): " << addMs << " ms (" << back
-        << " entries on the study list), the window's longest wait " << addGapMs << " ms\n";
+        << " entries on the study list), the window's longest wait " << addGapMs << " ms, peak memory "
+        << qRound(addPeakMb) << " MB above the " << qRound(addBeforeMb) << " MB before\n";
     // Judged before the tabs go: the study tab empties the list when it is deleted.
     const bool counts = back == entries && members == QString::number(entries);
     const bool answering = saveGapMs < kLongestGapGoalMs && addGapMs < kLongestGapGoalMs;
     out << "goal: all " << entries << " entries in the lesson and back on the list: " << (counts ? "held" : "MISSED")
-        << "; the window answering at least every " << kLongestGapGoalMs << " ms: " << (answering ? "held" : "MISSED")
-        << "\n";
+        << "; the window answering within " << kLongestGapGoalMs << " ms: " << (answering ? "held" : "MISSED") << "\n";
     out.flush();
     libraryHost.takeCentralWidget();
     delete PluginLocator::instance(QStringLiteral("plugins_dll/Forms/Bookshelf.dll"));

@@ -1,7 +1,10 @@
 #include "Bookshelf.h"
 
+#include "BackgroundWait.h"
+#include "ColumnFit.h"
 #include "HelpBrowser.h"
 #include "IAudio.h"
+#include "IDbBackground.h"
 #include "IDbManager.h"
 #include "ILogResource.h"
 #include "IMainWindow.h"
@@ -17,6 +20,7 @@
 #include "PluginLocator.h"
 #include "SettingsKeys.h"
 #include "StoredExercises.h"
+#include "StudyListModel.h"
 #include "TabIndex.h"
 #include "WorkProgress.h"
 #include "ZoQueryTable.h"
@@ -27,6 +31,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -54,24 +59,18 @@ enum StudyColumn {
     StudyColumns
 };
 
-const char* const kStudyKeys[StudyColumns] = {"Id",       "Term",  "Language",  "Country",  "StateProv",
-                                              "Locality", "Voice", "MediaPath", "MediaName"};
-
 // A click this far from the term cell's left edge hits the minus icon.
 const int kMinusZoneEnd = 15;
 // How long the sound plug-in may take to report that playback started or ended.
 const int kSoundWaitMs = 2000;
 const int kFindAheadMs = 500;
 const int kPlayPollMs = 50;
+// How long the window's thread adds entries before its events run again.
+const int kAddSliceMs = 20;
 // In place of the exercise count while the list waits for the store's rows.
 const QChar kPendingCount(0x2026);
 // Criteria that select nothing, without a term search.
 const QHash<QString, QString> kNoExercises{{QStringLiteral("IdList"), QString()}};
-
-QString key(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 } // namespace
 
@@ -130,20 +129,19 @@ void Bookshelf::connectControls()
     connect(trWidgetResults, &QTreeWidget::currentItemChanged, this, &Bookshelf::currentItemChanged);
     connect(tblExercise, &QAbstractItemView::pressed, this, &Bookshelf::clearListSelection);
     connect(tblLesson, &QAbstractItemView::pressed, this, &Bookshelf::clearListSelection);
-    connect(tblStudyList, &ZoTable::mousePress, this, &Bookshelf::clearSearchSelections);
+    connect(tblStudyList, &ZoListView::mousePress, this, &Bookshelf::clearSearchSelections);
     connect(tblExercise, &QAbstractItemView::clicked, this, &Bookshelf::exerciseClicked);
     connect(tblLesson, &QAbstractItemView::clicked, this, &Bookshelf::lessonClicked);
-    connect(tblStudyList, qOverload<int, int, int, const QPoint&>(&ZoTable::clicked), this,
+    connect(tblStudyList, qOverload<int, int, int, const QPoint&>(&ZoListView::clicked), this,
             &Bookshelf::studylistClicked);
     connect(tblExercise, &QAbstractItemView::doubleClicked, this, &Bookshelf::exerciseDoubleClicked);
     connect(tblLesson, &QAbstractItemView::doubleClicked, this, &Bookshelf::lessonDoubleClicked);
-    connect(tblStudyList, qOverload<int, int, int, const QPoint&>(&ZoTable::doubleClicked), this,
-            &Bookshelf::studylistTableDoubleClick);
+    connect(tblStudyList, &ZoListView::mouseDoubleClick, this, &Bookshelf::studylistTableDoubleClick);
     connect(tblExercise, &ZoTableView::signalRightClicked, this, &Bookshelf::exerciseRightClicked);
     connect(tblLesson, &ZoTableView::signalRightClicked, this, &Bookshelf::lessonRightClicked);
     connect(tblExercise, &ZoTableView::signalKeystroke, this, &Bookshelf::keyPressed);
     connect(tblLesson, &ZoTableView::signalKeystroke, this, &Bookshelf::keyPressed);
-    connect(tblStudyList, &ZoTable::keyPress, this, &Bookshelf::refreshButtons);
+    connect(tblStudyList, &ZoListView::keyPress, this, &Bookshelf::refreshButtons);
     connect(tblExercise, &ZoTableView::signalChanged, this, &Bookshelf::refreshButtons);
     connect(tblLesson, &ZoTableView::signalChanged, this, &Bookshelf::refreshButtons);
     connect(lEditSearchField, &ZoLineEdit::gotFocus, this, &Bookshelf::lEditSearchFieldGotFocus);
@@ -210,18 +208,24 @@ void Bookshelf::setUpResultTables()
 
 void Bookshelf::setUpStudyTable()
 {
+    // The table reads the study list as its rows are shown.
+    mStudyModel = new StudyListModel(mStudy,
+                                     {StudyListModel::Id, StudyListModel::Term, StudyListModel::Language,
+                                      StudyListModel::Country, StudyListModel::StateProv, StudyListModel::Locality,
+                                      StudyListModel::Voice, StudyListModel::MediaPath, StudyListModel::MediaName},
+                                     this);
+    mStudyModel->setTermIcon(mMinusIcon);
+    tblStudyList->setModel(mStudyModel);
     tblStudyList->viewport()->setMouseTracking(true);
-    tblStudyList->setLeftMargin(0);
-    tblStudyList->setNumCols(StudyColumns);
-    tblStudyList->setReadOnly(true);
-    tblStudyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tblStudyList->verticalHeader()->setSectionsMovable(false);
-    tblStudyList->setSingleRowSelection();
+    tblStudyList->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tblStudyList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     for (int column : {int(ColId), int(ColMediaPath), int(ColMediaName)})
         tblStudyList->setColumnHidden(column, true);
     tblStudyList->setColumnWidth(ColTerm, 350);
     for (int column = ColLanguage; column <= ColVoice; ++column)
         tblStudyList->setColumnWidth(column, 80);
+    ColumnFit::of(tblStudyList);
+    rebuildStudyList();
 }
 
 int Bookshelf::customRefresh()
@@ -269,8 +273,8 @@ void Bookshelf::retranslateView()
     if (!mInitialised)
         return;
     tblStudyList->setUpdatesEnabled(false);
-    tblStudyList->setColumnLabels({tr("Id"), tr("Study Term"), tr("Language"), tr("Country"), tr("State/Province"),
-                                   tr("Locality"), tr("Voice"), tr("MediaPath"), tr("MediaName")});
+    mStudyModel->setColumnLabels({tr("Id"), tr("Study Term"), tr("Language"), tr("Country"), tr("State/Province"),
+                                  tr("Locality"), tr("Voice"), tr("MediaPath"), tr("MediaName")});
     tblStudyList->setUpdatesEnabled(true);
     tblStudyList->update();
 
@@ -512,6 +516,10 @@ bool Bookshelf::storeReadingRows() const
 
 void Bookshelf::searchExercises(bool applyCriteria)
 {
+    if (mAdding) {
+        mSearchPending = true;
+        return;
+    }
     if (storeReadingRows()) {
         // Listed once the store has its rows: a search now would hold the
         // window until then. The list stays empty meanwhile.
@@ -550,6 +558,10 @@ void Bookshelf::exerciseRowsReady()
 
 void Bookshelf::searchLessons(bool applyCriteria)
 {
+    if (mAdding) {
+        mSearchPending = true;
+        return;
+    }
     mLessonCount = runQuery(mLessonTable.get(), tblLesson, QStringLiteral("Lesson"), QStringLiteral("Title"),
                             applyCriteria);
     updateResultCounts();
@@ -689,12 +701,13 @@ bool Bookshelf::soundActive()
 
 void Bookshelf::refreshButtons()
 {
-    if (!mInitialised)
+    // While entries are added the buttons stay as the adding set them.
+    if (!mInitialised || mAdding)
         return;
     const bool playing = soundActive();
     if (!playing)
         btnStop->setEnabled(false);
-    const bool haveStudyRows = tblStudyList->rowCount() > 0;
+    const bool haveStudyRows = tblStudyList->numRows() > 0;
     btnClearStudylist->setEnabled(haveStudyRows);
     btnStudyNow->setEnabled(haveStudyRows);
     const bool exercises = exercisesShown();
@@ -751,6 +764,8 @@ void Bookshelf::refreshButtons()
 
 void Bookshelf::deleteObject()
 {
+    if (mAdding)
+        return;
     if (exercisesShown())
         deleteExercises();
     else
@@ -922,43 +937,30 @@ void Bookshelf::lessonRightClicked()
 
 // ---- Study list -------------------------------------------------------------------
 
-void Bookshelf::appendStudyRow(const Record& record)
-{
-    const int row = tblStudyList->rowCount();
-    tblStudyList->insertRows(row, 1);
-    for (int column = 0; column < StudyColumns; ++column) {
-        const QString text = record.value(key(kStudyKeys[column]));
-        if (column == ColTerm)
-            tblStudyList->setFixedItem(row, column, text, mMinusIcon);
-        else
-            tblStudyList->setFixedItem(row, column, text);
-    }
-}
-
 void Bookshelf::rebuildStudyList()
 {
     tblStudyList->clearSelection();
-    tblStudyList->setNumRows(0);
-    if (mStudy) {
-        const int count = mStudy->count();
-        tblStudyList->setUpdatesEnabled(false);
-        for (int i = 0; i < count; ++i)
-            appendStudyRow(mStudy->exerciseAt(i));
-        tblStudyList->setUpdatesEnabled(true);
-    }
+    mStudyModel->reload();
+    mShownIds = mStudy ? mStudy->ids() : QStringList();
     tblStudyList->redrawTable();
     tblStudyList->clearSelection();
+}
+
+void Bookshelf::takeUpAppended()
+{
+    mStudyModel->takeUpAppended();
+    for (int row = int(mShownIds.size()); row < mStudyModel->rowCount(); ++row)
+        mShownIds << mStudy->idAt(row);
 }
 
 bool Bookshelf::studyTableMirrorsList() const
 {
     if (!mStudy)
         return true;
-    if (mStudy->count() != tblStudyList->rowCount())
+    if (mStudy->count() != mShownIds.size())
         return false;
-    const QStringList ids = mStudy->ids();
-    for (int row = 0; row < ids.size(); ++row) {
-        if (ids.at(row) != tblStudyList->text(row, ColId))
+    for (int row = 0; row < mShownIds.size(); ++row) {
+        if (mStudy->idAt(row) != mShownIds.at(row))
             return false;
     }
     return true;
@@ -975,8 +977,8 @@ void Bookshelf::syncStudyList()
 bool Bookshelf::studyRowStillShown(int row)
 {
     if (!mStudy || studyTableMirrorsList())
-        return row >= 0 && row < tblStudyList->rowCount();
-    const QString id = tblStudyList->text(row, ColId);
+        return row >= 0 && row < tblStudyList->numRows();
+    const QString id = mShownIds.value(row);
     rebuildStudyList();
     mStudy->setChanged(false);
     return row >= 0 && row < mStudy->count() && !id.isEmpty() && mStudy->idAt(row) == id;
@@ -984,12 +986,13 @@ bool Bookshelf::studyRowStillShown(int row)
 
 void Bookshelf::removeStudyRow(int row)
 {
-    if (row < 0 || !studyRowStillShown(row))
+    if (mAdding || row < 0 || !studyRowStillShown(row))
         return;
     if (mStudy)
         mStudy->removeAt(row);
-    tblStudyList->removeRow(row);
-    if (row < tblStudyList->rowCount())
+    mShownIds.removeAt(row);
+    mStudyModel->removeRows(row, 1);
+    if (row < tblStudyList->numRows())
         tblStudyList->setCurrentCell(row, ColTerm);
     refreshButtons();
 }
@@ -1001,29 +1004,95 @@ void Bookshelf::removeExerciseFromStudyList()
 
 void Bookshelf::clearStudylist()
 {
+    if (mAdding)
+        return;
     tblStudyList->clearSelection();
-    tblStudyList->setNumRows(0);
-    tblStudyList->setShowGrid(true);
-    tblStudyList->setSingleRowSelection();
-    tblStudyList->setCurrentCell(-1, -1);
-    tblStudyList->setUpdatesEnabled(true);
-    tblStudyList->repaint();
     if (mStudy) {
         mStudy->clearList();
         mStudy->setChanged(false);
     }
+    rebuildStudyList();
+    tblStudyList->setShowGrid(true);
+    tblStudyList->setCurrentCell(-1, -1);
+    tblStudyList->setUpdatesEnabled(true);
+    tblStudyList->repaint();
     refreshButtons();
 }
 
 void Bookshelf::addExerciseToStudyList(int row)
 {
+    if (mAdding)
+        return;
     const Record record = mExerciseTable->rowData(row);
     if (record.isEmpty())
         return;
     syncStudyList();
     if (mStudy)
         mStudy->appendExercise(record);
-    appendStudyRow(record);
+    takeUpAppended();
+}
+
+void Bookshelf::setAdding(bool adding)
+{
+    mAdding = adding;
+    for (QWidget* widget : std::initializer_list<QWidget*>{splitterResults, tblStudyList, btnAdd, btnAddAll, btnDelete,
+                                                           btnRemove, btnClearStudylist, btnStudyNow})
+        widget->setEnabled(!adding);
+    if (adding)
+        return;
+    // A download may have appended meanwhile.
+    syncStudyList();
+    tblStudyList->redrawTable();
+    tblStudyList->clearSelection();
+    refreshButtons();
+    if (mSearchPending) {
+        mSearchPending = false;
+        searchLocal();
+    }
+}
+
+bool Bookshelf::addInSlices(int total, WorkProgress* progress, int offset, const std::function<void(int)>& add)
+{
+    QPointer<Bookshelf> self(this);
+    QElapsedTimer slice;
+    // The first entry alone: the list shows it and an Abort is seen at once.
+    int sliceMs = 0;
+    for (int i = 0; i < total;) {
+        slice.start();
+        do
+            add(i++);
+        while (i < total && slice.elapsed() < sliceMs);
+        sliceMs = kAddSliceMs;
+        takeUpAppended();
+        // Abort keeps what was added before it.
+        if (!progress->step(offset + i) || !self)
+            return false;
+        QCoreApplication::processEvents();
+        if (!self || progress->wasCanceled())
+            return false;
+    }
+    return true;
+}
+
+void Bookshelf::addExerciseRows(const QList<int>& rows)
+{
+    if (mAdding || rows.isEmpty())
+        return;
+    QPointer<Bookshelf> self(this);
+    syncStudyList();
+    setAdding(true);
+    tblStudyList->clearSelection();
+    {
+        WorkProgress progress(this, mTitle, tr("Adding Exercises to Studylist..."), int(rows.size()), true);
+        // The result table stays as it is meanwhile: its rows are read as they are added.
+        addInSlices(int(rows.size()), &progress, 0, [this, &rows](int i) {
+            const Record record = mExerciseTable->rowData(rows.at(i));
+            if (!record.isEmpty() && mStudy)
+                mStudy->appendExercise(record);
+        });
+    }
+    if (self)
+        setAdding(false);
 }
 
 QList<Bookshelf::LessonMembers> Bookshelf::lessonMembers(const Record& record)
@@ -1032,6 +1101,15 @@ QList<Bookshelf::LessonMembers> Bookshelf::lessonMembers(const Record& record)
     const QString id = record.value(QStringLiteral("Id"));
     if (id.isEmpty() || id == QLatin1String("0") || !mStore)
         return found;
+    if (IDbBackground* jobs = dbBackgroundOf(mStore)) {
+        // A long lesson's members are read on a thread of the store's own.
+        QPointer<Bookshelf> self(this);
+        const QFuture<QStringList> members = jobs->lessonMembers(id);
+        runEventsUntilDone(members);
+        if (self && members.resultCount() > 0 && !members.result().isEmpty())
+            found << LessonMembers{lessonTitleOf(record), members.result()};
+        return found;
+    }
     for (const Record& lesson : mStore->search(QStringLiteral("Lesson"), {{QStringLiteral("Id"), id}})) {
         LessonMembers members;
         members.title = lesson.value(QStringLiteral("Title"));
@@ -1046,91 +1124,69 @@ bool Bookshelf::addLessonMembers(const LessonMembers& lesson, WorkProgress* prog
 {
     QPointer<Bookshelf> self(this);
     tblStudyList->clearSelection();
-    // The store answers in its own order and once per id: the lesson's
-    // order, repeats included, comes from the member list.
-    QHash<QString, Record> byId;
-    const int start = *done;
-    const int count = int(lesson.ids.size());
-    if (!StoredExercises::byId(mStore, lesson.ids, &byId, progress, start) || !self)
-        return false;
-    for (int i = 0; i < count; ++i) {
-        const auto found = byId.constFind(lesson.ids.at(i));
-        if (found != byId.cend()) {
+    // A part of the lesson at a time: its stored exercises are read, then
+    // added in the lesson's order, repeats included (the store answers in its
+    // own order and once per id).
+    for (qsizetype first = 0; first < lesson.ids.size(); first += StoredExercises::PartSize) {
+        const QStringList ids = lesson.ids.mid(first, StoredExercises::PartSize);
+        QHash<QString, Record> byId;
+        StoredExercises::byId(mStore, ids, &byId);
+        for (const QString& id : ids) {
+            const auto found = byId.constFind(id);
+            if (found == byId.cend() || !mStudy)
+                continue;
             Record entry = found.value();
             entry.insert(QStringLiteral("FromLesson"), lesson.title);
-            appendStudyRow(entry);
-            if (mStudy)
-                mStudy->appendExercise(entry);
+            mStudy->appendExercise(entry);
         }
-        // The first half of a lesson's steps reads it, the second adds it.
-        if ((i + 1) % kLessonStep == 0 && (!progress->step(start + count + i + 1) || !self))
+        takeUpAppended();
+        *done += int(ids.size());
+        // A lesson is added whole: only a form that went stops it.
+        progress->step(*done);
+        if (!self)
+            return false;
+        QCoreApplication::processEvents();
+        if (!self)
             return false;
     }
-    *done = start + 2 * count;
     return true;
 }
 
 void Bookshelf::addLessonToStudyList(int row)
 {
-    addRecordsToStudyList({row}, true);
+    addLessonRows({row});
 }
 
-void Bookshelf::addRecordsToStudyList(const QList<int>& rows, bool lessons)
+void Bookshelf::addLessonRows(const QList<int>& rows)
 {
-    // The records are read before any event runs: a search meanwhile must
-    // not change what is added.
-    ZoQueryTable* table = lessons ? mLessonTable.get() : mExerciseTable.get();
-    QList<Record> records;
-    records.reserve(rows.size());
-    for (int row : rows)
-        records << table->rowData(row);
-    QList<LessonMembers> members;
-    int total = int(records.size());
-    if (lessons) {
-        total = 0;
-        for (const Record& record : std::as_const(records)) {
-            for (const LessonMembers& lesson : lessonMembers(record)) {
-                members << lesson;
-                total += 2 * int(lesson.ids.size());
-            }
-        }
-    }
-    syncStudyList();
-
+    if (mAdding)
+        return;
     QPointer<Bookshelf> self(this);
-    // A lesson is added whole: Abort is looked at between lessons only.
-    WorkProgress progress(this, mTitle,
-                          lessons ? tr("Adding Lessons to Studylist...") : tr("Adding Exercises to Studylist..."),
-                          total, !lessons || members.size() > 1);
-    tblStudyList->setUpdatesEnabled(false);
-    int done = 0;
-    const int count = lessons ? int(members.size()) : int(records.size());
-    for (int i = 0; i < count; ++i) {
-        // Abort keeps what was added before it.
-        if (progress.wasCanceled())
-            break;
-        if (lessons) {
-            addLessonMembers(members.at(i), &progress, &done);
-        } else if (!records.at(i).isEmpty()) {
-            if (mStudy)
-                mStudy->appendExercise(records.at(i));
-            appendStudyRow(records.at(i));
-            done = i + 1;
-        }
-        if (!self || !progress.step(done) || !self)
-            break;
-        QCoreApplication::processEvents();
+    syncStudyList();
+    // From the reading of the members on: the members may take a while.
+    setAdding(true);
+    QList<LessonMembers> members;
+    int total = 0;
+    for (int row : rows) {
+        const QList<LessonMembers> found = lessonMembers(mLessonTable->rowData(row));
         if (!self)
             return;
+        for (const LessonMembers& lesson : found) {
+            members << lesson;
+            total += int(lesson.ids.size());
+        }
     }
-    if (!self)
-        return;
-    tblStudyList->setUpdatesEnabled(true);
-    // A download may have appended meanwhile.
-    syncStudyList();
-    tblStudyList->redrawTable();
-    tblStudyList->clearSelection();
-    refreshButtons();
+    if (!members.isEmpty()) {
+        // A lesson is added whole: Abort is looked at between lessons only.
+        WorkProgress progress(this, mTitle, tr("Adding Lessons to Studylist..."), total, members.size() > 1);
+        int done = 0;
+        for (const LessonMembers& lesson : std::as_const(members)) {
+            if (progress.wasCanceled() || !addLessonMembers(lesson, &progress, &done) || !self)
+                break;
+        }
+    }
+    if (self)
+        setAdding(false);
 }
 
 void Bookshelf::addExercisesToStudyList(bool all)
@@ -1144,7 +1200,7 @@ void Bookshelf::addExercisesToStudyList(bool all)
     } else {
         rows = mExerciseTable->selectedRows();
     }
-    addRecordsToStudyList(rows, false);
+    addExerciseRows(rows);
 }
 
 void Bookshelf::addLessonsToStudyList(bool all)
@@ -1156,7 +1212,7 @@ void Bookshelf::addLessonsToStudyList(bool all)
     } else {
         rows = mLessonTable->selectedRows();
     }
-    addRecordsToStudyList(rows, true);
+    addLessonRows(rows);
 }
 
 void Bookshelf::slotAdd()
@@ -1211,7 +1267,7 @@ void Bookshelf::studylistClicked(int row, int, int button, const QPoint& pos)
     tblExercise->clearSelection();
     tblLesson->clearSelection();
     if (button == Qt::LeftButton) {
-        if (tblStudyList->rowCount() == 0)
+        if (tblStudyList->numRows() == 0)
             return;
         if (pos.x() > 0 && pos.x() < kMinusZoneEnd)
             removeStudyRow(row);

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class HelpBrowser;
@@ -29,6 +30,7 @@ class LanguageComboHelper;
 class QKeyEvent;
 class QTimer;
 class QTreeWidgetItem;
+class StudyListModel;
 class WorkProgress;
 class ZoQueryTable;
 
@@ -140,26 +142,35 @@ private:
     QHash<QString, QString> filterCriteria(const QString& textKey) const;
 
     // Study list: row i of the table is entry i of the study resource.
-    void appendStudyRow(const Record& record);
     void rebuildStudyList();
+    // Shows the entries appended to the study resource since.
+    void takeUpAppended();
     bool studyTableMirrorsList() const;
     // Rebuilds the table when another writer changed the list; true when
     // the table row still shows the entry it showed before.
     bool studyRowStillShown(int row);
     void syncStudyList();
     void removeStudyRow(int row);
-    void addRecordsToStudyList(const QList<int>& rows, bool lessons);
+    // While entries are added, nothing the adding reads or writes is
+    // touched: the result tables, the study list and their buttons wait, a
+    // search runs once the adding has ended.
+    void setAdding(bool adding);
+    // Appends entries, each made by add(i) for i from done up to total, a
+    // slice of the window's time at a time; between slices the table shows
+    // them, the progress steps (offset + i) and the window's events run.
+    // False when the adding was stopped or the form went.
+    bool addInSlices(int total, WorkProgress* progress, int offset, const std::function<void(int)>& add);
+    void addExerciseRows(const QList<int>& rows);
+    void addLessonRows(const QList<int>& rows);
     // A lesson's title and its members in order, repeats included.
     struct LessonMembers
     {
         QString title;
         QStringList ids;
     };
-    // Members added between progress steps.
-    static constexpr int kLessonStep = 500;
     QList<LessonMembers> lessonMembers(const Record& lesson);
-    // Appends the lesson's stored members; done counts its steps (two per
-    // member). False when the progress said to stop.
+    // Appends the lesson's stored members; done counts its steps (one per
+    // member). False when the form went.
     bool addLessonMembers(const LessonMembers& lesson, WorkProgress* progress, int* done);
 
     bool soundActive();
@@ -201,6 +212,12 @@ private:
     // A play waiting for the previous playback to end.
     bool mPendingPlay = false;
     QElapsedTimer mPlayClock;
+
+    StudyListModel* mStudyModel = nullptr;
+    // The ids of the entries as the study-list table shows them.
+    QStringList mShownIds;
+    bool mAdding = false;
+    bool mSearchPending = false;
 
     QPointer<HelpBrowser> mHelp;
     int mSplash = 0;

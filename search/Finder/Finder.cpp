@@ -41,6 +41,7 @@
 #include <QRect>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSplashScreen>
@@ -425,8 +426,9 @@ void Finder::addDownloadBar(ZoDownload* download)
 void Finder::downloadCompleteProcess(ZoDownload* download)
 {
     if (mStudy && !download->isCancelled()) {
+        QList<QHash<QString, QString>> exercises;
         if (download->type() == QLatin1String("Exercise")) {
-            mStudy->appendExercise(download->exercise().toHash());
+            exercises << download->exercise().toHash();
         } else {
             const ZoLesson& lesson = download->lesson();
             qCDebug(lcSearch) << "lesson downloaded with" << lesson.exerciseCount() << "exercises";
@@ -436,8 +438,19 @@ void Finder::downloadCompleteProcess(ZoDownload* download)
                     localId > 0 && mDb ? mDb->getExercise(QStringLiteral("Exercise"), QString::number(localId))
                                        : nullptr);
                 if (exercise)
-                    mStudy->appendExercise(exercise->toHash());
+                    exercises << exercise->toHash();
             }
+        }
+        // A download puts each exercise on the study list once: one listed
+        // already, by an earlier download or by a lesson, is not added again.
+        QSet<QString> unlisted;
+        for (const auto& exercise : std::as_const(exercises))
+            unlisted.insert(exercise.value(QStringLiteral("Id")));
+        for (int row = 0; row < mStudy->count() && !unlisted.isEmpty(); ++row)
+            unlisted.remove(mStudy->idAt(row));
+        for (const auto& exercise : std::as_const(exercises)) {
+            if (unlisted.remove(exercise.value(QStringLiteral("Id"))))
+                mStudy->appendExercise(exercise);
         }
     }
     if (mStudy)

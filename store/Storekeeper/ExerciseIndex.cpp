@@ -141,6 +141,17 @@ void ExerciseIndex::startLoading(QSqlDatabase database)
     mLoad = std::move(load);
 }
 
+void ExerciseIndex::readAgainInBackground(QSqlDatabase database)
+{
+    qint64 dataVersion = 0;
+    qint64 changes = 0;
+    if (!mSnapshot || mLoad || !readVersion(handleOf(database), &dataVersion, &changes)
+        || (dataVersion == mDataVersion && changes == mChanges))
+        return;
+    mSnapshot.reset();
+    startLoading(database);
+}
+
 void ExerciseIndex::takeLoaded(QSqlDatabase database)
 {
     const std::unique_ptr<Load> load = std::move(mLoad);

@@ -31,6 +31,9 @@ public:
     // are now on a connection and thread of their own. Writes through the
     // brackets below meanwhile are read again into it when it is taken up.
     void startLoading(QSqlDatabase database);
+    // When the rows kept are no longer those of the file (another connection
+    // wrote): forgets them and begins reading them as startLoading does.
+    void readAgainInBackground(QSqlDatabase database);
     bool isLoading() const { return mLoad != nullptr; }
     // Runs on the loading thread once its read has begun, before any row is read.
     void setLoadHook(std::function<void()> hook);

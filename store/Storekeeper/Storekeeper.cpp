@@ -3,6 +3,7 @@
 #include "CountedWrite.h"
 #include "ExerciseIndex.h"
 #include "IdList.h"
+#include "JobConnection.h"
 #include "StatementCache.h"
 #include "StoreLog.h"
 #include "UploadCounter.h"
@@ -18,9 +19,11 @@
 #include "ZoUser.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -31,6 +34,20 @@ const QLatin1String kFluency("Fluency");
 const char* const kFileName = "vireda.db";
 
 Storekeeper* openStore = nullptr;
+
+// Runs work(connection, helper) on a thread and a connection of its own to
+// the file; a connection that does not open gives an empty result.
+template <class Work>
+auto onOwnConnection(const QString& file, Work work)
+{
+    // Made here, where the resource plug-ins may load: the jobs read no names.
+    auto helper = std::make_shared<ZoDbHelper>();
+    return QtConcurrent::run([file, work, helper] {
+        const JobConnection connection(file);
+        using Result = decltype(work(connection.database(), helper.get()));
+        return connection.isOpen() ? work(connection.database(), helper.get()) : Result();
+    });
+}
 
 QList<qint64> oneId(const QString& text)
 {
@@ -324,4 +341,68 @@ void Storekeeper::legacyMediaPath(QString out[2], QString manifestId)
 void Storekeeper::releaseResources()
 {
     ZoDbHelper(mDatabase).releaseResources();
+}
+
+QString Storekeeper::fileName() const
+{
+    return mDatabase.isValid() ? QFileInfo(mDatabase.databaseName()).absoluteFilePath() : QString();
+}
+
+QFuture<QStringList> Storekeeper::storedExercises(QStringList localIds)
+{
+    return onOwnConnection(fileName(), [localIds](QSqlDatabase database, ZoDbHelper* helper) {
+        return ZoDbExercise(database, nullptr, helper).storedIds(localIds);
+    });
+}
+
+QFuture<QStringList> Storekeeper::lessonMembers(QString lessonId)
+{
+    return onOwnConnection(fileName(), [lessonId](QSqlDatabase database, ZoDbHelper* helper) {
+        return ZoDbLesson(database, nullptr, helper).memberIds(lessonId);
+    });
+}
+
+QFuture<QStringList> Storekeeper::exerciseLanguages(QStringList localIds)
+{
+    return onOwnConnection(fileName(),
+                           [localIds](QSqlDatabase database, ZoDbHelper*) {
+                               return ZoDbHelper::languageIdsOf(database, localIds);
+                           })
+        .then(this, [](const QStringList& ids) {
+            // The names on this thread, where the resource plug-ins live.
+            const ZoDbHelper names;
+            QStringList languages;
+            for (const QString& id : ids)
+                languages.append(names.languageName(id));
+            return languages;
+        });
+}
+
+QFuture<QString> Storekeeper::insertLesson(QHash<QString, QString> data, QStringList members)
+{
+    // The names become ids here, where the resource plug-ins live.
+    const ZoDbHelper names;
+    const QString languageId = names.languageId(data.value(QStringLiteral("Language")));
+    const QString learnerLevelId = names.learnerLevelId(data.value(QStringLiteral("LearnerLevel")));
+    // A store that may not write makes its jobs not write either.
+    bool queryOnly = false;
+    if (mDatabase.isOpen()) {
+        QSqlQuery query(mDatabase);
+        queryOnly = query.exec(QStringLiteral("PRAGMA query_only")) && query.next() && query.value(0).toInt() != 0;
+    }
+    return onOwnConnection(
+               fileName(),
+               [data, members, languageId, learnerLevelId, queryOnly](QSqlDatabase database, ZoDbHelper* helper) {
+                   if (queryOnly)
+                       QSqlQuery(database).exec(QStringLiteral("PRAGMA query_only = 1"));
+                   const std::unique_ptr<ZoLesson> lesson(
+                       ZoDbLesson(database, nullptr, helper).insert(data, languageId, learnerLevelId, members));
+                   return lesson ? lesson->id() : QString();
+               })
+        .then(this, [this](const QString& id) {
+            // Another connection wrote: the rows kept are read again, not on this thread.
+            if (mExerciseIndex && mDatabase.isValid())
+                mExerciseIndex->readAgainInBackground(mDatabase);
+            return id;
+        });
 }

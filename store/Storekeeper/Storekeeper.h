@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IDbManager.h"
+#include "IDbBackground.h"
 
 #include <QSqlDatabase>
 #include <QWidget>
@@ -21,11 +21,14 @@ class ZoDbHelper;
 // after sign-in; while they are, exerciseRowsLoading is true and a term
 // search waits for what is left of the read. exerciseRowsReady() follows
 // once they have been taken up.
-class Storekeeper : public QWidget, public IDbManager
+//
+// Its background jobs read and write on connections of their own; once a
+// job has written, the exercise rows are read again in the background.
+class Storekeeper : public QWidget, public IDbManager, public IDbBackground
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID IDbManager_iid)
-    Q_INTERFACES(IDbManager)
+    Q_INTERFACES(IDbManager IDbBackground)
     Q_PROPERTY(bool exerciseRowsLoading READ exerciseRowsLoading NOTIFY exerciseRowsReady)
 public:
     Storekeeper();
@@ -57,6 +60,11 @@ public:
     void legacyMediaPath(QString out[2], QString manifestId) override;
     void releaseResources() override;
 
+    QFuture<QStringList> storedExercises(QStringList localIds) override;
+    QFuture<QStringList> exerciseLanguages(QStringList localIds) override;
+    QFuture<QString> insertLesson(QHash<QString, QString> data, QStringList members) override;
+    QFuture<QStringList> lessonMembers(QString lessonId) override;
+
     bool exerciseRowsLoading() const;
 
 signals:
@@ -66,6 +74,8 @@ private:
     // On the window's thread, once the background read has ended.
     void takeUpExerciseRows();
     int open();
+    // The file of the store's connection, for the connections of its jobs.
+    QString fileName() const;
     // Indexes the store's own statements need beyond those of the schema.
     void addIndexes();
     // Lets go of the connection; also run while the application object is

@@ -50,13 +50,18 @@ int ZoDbBase::deleteManifest(QList<int> localIds)
 
 int ZoDbBase::insertTextualManifest(int localId, int kind, QHash<QString, QString> data)
 {
-    const QString language = data.value(QStringLiteral("Language"));
-    const QString learnerLevel = data.value(QStringLiteral("LearnerLevel"));
+    return insertTextualRow(localId, kind, data, mHelper->languageId(data.value(QStringLiteral("Language"))),
+                            mHelper->learnerLevelId(data.value(QStringLiteral("LearnerLevel"))));
+}
+
+int ZoDbBase::insertTextualRow(int localId, int kind, const QHash<QString, QString>& data, const QString& languageId,
+                               const QString& learnerLevelId)
+{
     return run(QStringLiteral("INSERT INTO tm (mlmid, tmttmtid, mt, mv, md, lclid, llllid, ir) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                {localId, kind, data.value(QStringLiteral("Title")), data.value(QStringLiteral("Value")),
-                data.value(QStringLiteral("Description")), mHelper->languageId(language),
-                mHelper->learnerLevelId(learnerLevel), data.value(QStringLiteral("IsRequest"))})
+                data.value(QStringLiteral("Description")), languageId, learnerLevelId,
+                data.value(QStringLiteral("IsRequest"))})
                ? 1
                : 0;
 }

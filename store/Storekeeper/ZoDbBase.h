@@ -20,6 +20,9 @@ public:
                                QString supplierId);
     virtual int deleteManifest(QList<int> localIds);
     virtual int insertTextualManifest(int localId, int kind, QHash<QString, QString> data);
+    // The same with the language and learner level given as ids.
+    int insertTextualRow(int localId, int kind, const QHash<QString, QString>& data, const QString& languageId,
+                         const QString& learnerLevelId);
     // Textual manifests of kind "TYPE" in "Language" whose value contains "Value".
     virtual QList<QHash<QString, QString>> findTextualManifest(QHash<QString, QString> criteria);
     virtual int deleteTextualManifest(QList<int> localIds);

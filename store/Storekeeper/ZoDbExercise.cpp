@@ -14,6 +14,7 @@
 #include "ZoUser.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <iterator>
 
@@ -491,6 +492,26 @@ QList<QHash<QString, QString>> ZoDbExercise::search(QHash<QString, QString> crit
     for (const QVariantList& row : rows)
         found.append(fieldsOf(row, kExerciseFields, kSearchFieldCount));
     return found;
+}
+
+QStringList ZoDbExercise::storedIds(const QStringList& localIds)
+{
+    QStringList stored;
+    const QList<qint64> ids = IdList::parse(localIds);
+    if (ids.isEmpty())
+        return stored;
+    const QList<QVariantList> rows =
+        fetch(QStringLiteral("SELECT mlmid FROM v_e WHERE mlmid IN (%1)").arg(IdList::inBound()), {IdList::bound(ids)},
+              nullptr, false);
+    QSet<QString> found;
+    found.reserve(rows.size());
+    for (const QVariantList& row : rows)
+        found.insert(text(row.at(0)));
+    for (const QString& id : localIds) {
+        if (found.contains(id))
+            stored.append(id);
+    }
+    return stored;
 }
 
 QSqlQueryModel* ZoDbExercise::queryModel(QHash<QString, QString> criteria, QList<int>* hiddenColumns,

@@ -34,6 +34,9 @@ public:
     virtual int remove(QStringList localIds);
     virtual QList<ZoUser*> select(QHash<QString, QString> criteria);
     virtual QList<QHash<QString, QString>> search(QHash<QString, QString> criteria);
+    // Of the local ids, those a search by "IdList" finds, in the order given,
+    // repeats kept.
+    QStringList storedIds(const QStringList& localIds);
     virtual QSqlQueryModel* queryModel(QHash<QString, QString> criteria, QList<int>* hiddenColumns,
                                        QList<int>* resizedColumns, int* languageColumn, int* countryColumn,
                                        int* learnerLevelColumn);

@@ -46,10 +46,21 @@ ZoLesson* ZoDbLesson::create(QHash<QString, QString> data)
     return new ZoLesson(data);
 }
 
-bool ZoDbLesson::members(const QHash<QString, QString>& data, QList<qint64>* ids)
+QStringList ZoDbLesson::memberTexts(const QHash<QString, QString>& data)
 {
+    QStringList texts;
     for (int n = 1;; ++n) {
         const QString member = data.value(memberKey(n));
+        if (member.isEmpty())
+            return texts;
+        texts.append(member);
+    }
+}
+
+bool ZoDbLesson::members(const QStringList& texts, QList<qint64>* ids)
+{
+    for (int n = 1; n <= texts.size(); ++n) {
+        const QString& member = texts.at(n - 1);
         if (member.isEmpty())
             return true;
         qint64 id = 0;
@@ -60,6 +71,7 @@ bool ZoDbLesson::members(const QHash<QString, QString>& data, QList<qint64>* ids
         }
         ids->append(id);
     }
+    return true;
 }
 
 bool ZoDbLesson::writeMembers(qint64 lessonId, const QList<qint64>& ids)
@@ -79,6 +91,13 @@ bool ZoDbLesson::isLesson(qint64 id)
 
 ZoLesson* ZoDbLesson::insert(QHash<QString, QString> data)
 {
+    return insert(data, mHelper->languageId(data.value(QStringLiteral("Language"))),
+                  mHelper->learnerLevelId(data.value(QStringLiteral("LearnerLevel"))), memberTexts(data));
+}
+
+ZoLesson* ZoDbLesson::insert(const QHash<QString, QString>& data, const QString& languageId,
+                             const QString& learnerLevelId, const QStringList& members)
+{
     const QString title = data.value(QStringLiteral("Title"));
     const QString description = data.value(QStringLiteral("Description"));
     const QString language = data.value(QStringLiteral("Language"));
@@ -87,7 +106,7 @@ ZoLesson* ZoDbLesson::insert(QHash<QString, QString> data)
     const QString userId = data.value(QStringLiteral("UserId"));
     const QString pId = data.value(QStringLiteral("PId"));
     QList<qint64> ids;
-    if (!members(data, &ids))
+    if (!this->members(members, &ids))
         return nullptr;
 
     WriteTransaction transaction(mDatabase);
@@ -97,11 +116,9 @@ ZoLesson* ZoDbLesson::insert(QHash<QString, QString> data)
     if (!insertManifest(&out, pId, ZoDbCodes::ManifestTextual, username, userId))
         return nullptr;
     const qint64 lessonId = out.value(QStringLiteral("Id")).toLongLong();
-    if (!insertTextualManifest(int(lessonId), ZoDbCodes::TextualLesson,
-                               {{QStringLiteral("Title"), title},
-                                {QStringLiteral("Description"), description},
-                                {QStringLiteral("Language"), language},
-                                {QStringLiteral("LearnerLevel"), learnerLevel}})
+    if (!insertTextualRow(int(lessonId), ZoDbCodes::TextualLesson,
+                          {{QStringLiteral("Title"), title}, {QStringLiteral("Description"), description}}, languageId,
+                          learnerLevelId)
         || !writeMembers(lessonId, ids) || !transaction.commit())
         return nullptr;
 
@@ -193,14 +210,27 @@ QList<QHash<QString, QString>> ZoDbLesson::search(QHash<QString, QString> criter
                                        {QStringLiteral("Username"), text(row.at(3))},
                                        {QStringLiteral("Language"), mHelper->languageName(text(row.at(4)))},
                                        {QStringLiteral("LearnerLevel"), mHelper->learnerLevelName(text(row.at(5)))}};
-        const QList<QVariantList> children =
-            fetch(QStringLiteral("SELECT mchmid FROM crlt WHERE mprmid = ? AND crtcrtid = 3 ORDER BY sn"), {row.at(0)});
+        const QStringList children = memberIds(text(row.at(0)));
         for (int i = 0; i < children.size(); ++i)
-            lesson.insert(memberKey(i + 1), text(children.at(i).at(0)));
+            lesson.insert(memberKey(i + 1), children.at(i));
         lesson.insert(QStringLiteral("ExerciseCount"), QString::number(children.size()));
         found.append(lesson);
     }
     return found;
+}
+
+QStringList ZoDbLesson::memberIds(const QString& lessonId)
+{
+    QStringList ids;
+    qint64 id = 0;
+    if (!IdList::toId(lessonId, &id))
+        return ids;
+    const QList<QVariantList> rows =
+        fetch(QStringLiteral("SELECT mchmid FROM crlt WHERE mprmid = ? AND crtcrtid = 3 ORDER BY sn"), {id});
+    ids.reserve(rows.size());
+    for (const QVariantList& row : rows)
+        ids.append(text(row.at(0)));
+    return ids;
 }
 
 QList<QHash<QString, QString>> ZoDbLesson::uploadableItems(QString userName)
@@ -275,7 +305,7 @@ int ZoDbLesson::update(QString, QHash<QString, QString> data)
 {
     qint64 id = 0;
     QList<qint64> ids;
-    if (!IdList::toId(data.value(QStringLiteral("Id")), &id) || !members(data, &ids))
+    if (!IdList::toId(data.value(QStringLiteral("Id")), &id) || !members(memberTexts(data), &ids))
         return 0;
     if (!isLesson(id)) {
         qCWarning(lcStore).noquote().nospace() << "not a lesson: " << id;

@@ -22,6 +22,13 @@ public:
     virtual ZoLesson* create(QHash<QString, QString> data);
     // The stored lesson, or null when nothing was stored.
     virtual ZoLesson* insert(QHash<QString, QString> data);
+    // The same with the language and learner level already turned into ids
+    // and the members "EId1" onwards given as a list: runs on a connection of
+    // any thread.
+    ZoLesson* insert(const QHash<QString, QString>& data, const QString& languageId, const QString& learnerLevelId,
+                     const QStringList& members);
+    // The members of the lesson in order, as search gives them.
+    QStringList memberIds(const QString& lessonId);
     // 0 when a removal failed; lessons only, their exercises stay.
     virtual int remove(QStringList localIds);
     virtual QList<ZoUser*> select(QHash<QString, QString> criteria);
@@ -44,8 +51,10 @@ private:
     // The filter of the lesson view for these criteria, its values appended;
     // empty when nothing can match.
     QString filter(const QHash<QString, QString>& criteria, QVariantList* values, bool* byId);
-    // Member rows EId1... of the data, false when a member is not a local id.
-    bool members(const QHash<QString, QString>& data, QList<qint64>* ids);
+    // Member rows EId1... of the data, up to the first empty one.
+    static QStringList memberTexts(const QHash<QString, QString>& data);
+    // The members up to the first empty one, false when a member is not a local id.
+    bool members(const QStringList& texts, QList<qint64>* ids);
     bool writeMembers(qint64 lessonId, const QList<qint64>& ids);
     bool isLesson(qint64 id);
 };

@@ -1,5 +1,7 @@
 #include "Tutor.h"
 
+#include "BackgroundWait.h"
+#include "ContentGate.h"
 #include "CreateNew.h"
 #include "HelpBrowser.h"
 #include "IAudio.h"
@@ -25,7 +27,9 @@
 #include <QCursor>
 #include <QDir>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -75,9 +79,9 @@ void Tutor::init()
     setupUi(this);
     mDb = PluginLocator::load<IDbManager>(PluginFiles::Storekeeper);
 
-    connect(tbl, qOverload<int, int, int, const QPoint&>(&StudyListView::clicked), this, &Tutor::showOptions);
-    connect(tbl, &StudyListView::mouseDoubleClick, this, &Tutor::studylistDoubleClick);
-    connect(tbl, &StudyListView::tableSelectionChanged, this, &Tutor::tableSelectionChanged);
+    connect(tbl, qOverload<int, int, int, const QPoint&>(&ZoListView::clicked), this, &Tutor::showOptions);
+    connect(tbl, &ZoListView::mouseDoubleClick, this, &Tutor::studylistDoubleClick);
+    connect(tbl, &ZoListView::tableSelectionChanged, this, &Tutor::tableSelectionChanged);
     connect(btnModelStop, &QAbstractButton::clicked, this, &Tutor::stopModelSound);
     connect(btnModelPlay, &QAbstractButton::clicked, this, &Tutor::playModelSound);
     connect(btnStudentRecord, &QAbstractButton::clicked, this, &Tutor::recordStudentSound);
@@ -100,8 +104,10 @@ void Tutor::init()
     mUsers = PluginLocator::load<IUserResource>(PluginFiles::ZoUserResource);
 
     // The list is read from the study list as its rows are shown.
-    mListModel = new StudyListModel(mStudy, this);
+    mListModel = new StudyListModel(mStudy, {StudyListModel::Id, StudyListModel::Term}, this);
     tbl->setModel(mListModel);
+    tbl->horizontalHeader()->setStretchLastSection(true);
+    tbl->horizontalHeader()->setSectionsClickable(false);
     tbl->setColumnHidden(0, true);
     mListModel->setColumnLabels({tr("Id"), tr("Studylist")});
 
@@ -873,6 +879,9 @@ void Tutor::checkPlayCompareStatus()
 
 void Tutor::btnCreateLessonClicked()
 {
+    // One lesson at a time.
+    if (mSaving)
+        return;
     syncList();
     if (!mDb || tbl->numRows() == 0)
         return;
@@ -882,39 +891,50 @@ void Tutor::btnCreateLessonClicked()
     for (int row = 0; row < tbl->numRows(); ++row)
         ids.append(mListModel->idAt(row));
     const QPointer<Tutor> self(this);
-    auto progress = std::make_unique<WorkProgress>(this, mMsgTitle, tr("Reading the Studylist..."), int(ids.size()));
-    QHash<QString, QHash<QString, QString>> stored;
-    if (!StoredExercises::byId(mDb, ids, &stored, progress.get()) || !self)
+    // Nothing the saving reads is deleted meanwhile.
+    mSaving = true;
+    btnCreateLesson->setEnabled(false);
+    const auto done = qScopeGuard([self] {
+        if (!self)
+            return;
+        self->mSaving = false;
+        self->btnCreateLesson->setEnabled(self->tbl->numRows() > 0);
+    });
+    // The store reads and writes on a thread of its own; the window answers meanwhile.
+    auto progress = std::make_unique<WorkProgress>(this, mMsgTitle, tr("Reading the Studylist..."), 0);
+    const QFuture<QStringList> stored = StoredExercises::storedIds(mDb, ids);
+    runEventsUntilDone(stored);
+    if (!self)
         return;
-    progress->hide();
+    // The dialog asks for the lesson's details; its members go to the store as a list.
     ZoLesson lesson;
-    for (const QString& id : std::as_const(ids)) {
-        if (stored.contains(id))
-            lesson.addExerciseId(id);
-    }
-    stored.clear();
-    if (lesson.exerciseCount() == 0) {
+    const QStringList members = stored.resultCount() > 0 ? stored.result() : QStringList();
+    if (members.isEmpty()) {
         progress.reset();
         MessageBoxHelper::information(this, mMsgTitle,
                                       tr("No Exercise of the Studylist is stored in the Library.  "
                                          "Lesson could not be saved."));
         return;
     }
+    const QFuture<QStringList> languages = StoredExercises::languagesOf(mDb, members);
+    runEventsUntilDone(languages);
+    if (!self)
+        return;
+    progress.reset();
 
     // The dialog's parent is the main window, which outlives the tab.
-    CreateNew dialog(mHost, &lesson);
+    CreateNew dialog(mHost, &lesson, languages.resultCount() > 0 ? languages.result() : QStringList());
     const int result = dialog.exec();
     if (!self || result != QDialog::Accepted)
         return;
     // The lesson is written in one transaction: no steps, no Abort halfway.
-    progress->setLabel(tr("Saving Lesson..."));
-    progress->setTotal(0);
-    progress->showAgainIfShown();
+    progress = std::make_unique<WorkProgress>(this, mMsgTitle, tr("Saving Lesson..."), 0);
+    const QFuture<bool> saving = LessonStore::writeInBackground(mDb, lesson, members);
+    runEventsUntilDone(saving);
     if (!self)
         return;
-    const bool saved = LessonStore::write(mDb, lesson);
     progress.reset();
-    if (!saved) {
+    if (saving.resultCount() == 0 || !saving.result()) {
         LessonStore::sayWhyNot(this, mMsgTitle);
         return;
     }
@@ -963,10 +983,10 @@ void Tutor::removeEntries(int row, bool all)
 {
     const QString id = mListModel->idAt(row);
     // The entry that followed the removed one becomes current.
-    int next = 0;
-    for (int r = 0; r < row; ++r) {
-        if (!all || mListModel->idAt(r) != id)
-            ++next;
+    int next = row;
+    for (int r = 0; all && r < row; ++r) {
+        if (mStudy->idAt(r) == id)
+            --next;
     }
     {
         const QSignalBlocker blocker(tbl);
@@ -999,6 +1019,9 @@ bool Tutor::exerciseInLesson(const QString& id)
 
 void Tutor::deleteExercise()
 {
+    // A lesson being saved may hold it.
+    if (mSaving)
+        return;
     syncList();
     const int row = tbl->currentRow();
     if (!mDb || !mStudy || row < 0 || row >= tbl->numRows())

@@ -133,6 +133,8 @@ private:
     bool mComparePhaseModel = true;
     bool mCompareFirst = true;
     bool mInitialized = false;
+    // From "Save as Lesson" until its lesson is stored or given up.
+    bool mSaving = false;
     QString mShownUser;
     // The exercise whose entry is shown.
     QString mShownId;

@@ -19,7 +19,7 @@
 #include "WizardTestTree.h"
 #include "WorkProgress.h"
 #include "ZoDbConnection.h"
-#include "ZoTable.h"
+#include "ZoListView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,6 +102,7 @@ private slots:
     void exerciseMenuFollowsTheButtons();
     void germanKeepsTheFilter();
     void abortedRunsKeepWhatWasDone();
+    void actionsWhileAddingWait();
     void addLanguageThroughTheWizard();
     void cancelledWizardKeepsTheFilter();
     void fontsFollowTheHost();
@@ -297,7 +298,7 @@ void BookshelfTest::answerBoxes(const QString& answers)
 
 void BookshelfTest::clickStudyRow(int row, int x)
 {
-    auto* table = child<ZoTable>("tblStudyList");
+    auto* table = child<ZoListView>("tblStudyList");
     const int y = table->rowViewportPosition(row) + table->rowHeight(row) / 2;
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
 }
@@ -510,7 +511,7 @@ void BookshelfTest::deletingWithALessonMember()
     QVERIFY(mStore->search(QStringLiteral("Exercise"), {{QStringLiteral("Id"), one}}).isEmpty());
     QCOMPARE(mHost->uploadCountUpdates, 1);
     QCOMPARE(studyIds(), QStringList());
-    QCOMPARE(child<ZoTable>("tblStudyList")->rowCount(), 0);
+    QCOMPARE(child<ZoListView>("tblStudyList")->numRows(), 0);
 }
 
 void BookshelfTest::refusedDeletionNamesLessonsOnlyWhenTheyAreTheCause()
@@ -631,8 +632,8 @@ void BookshelfTest::lessonAddsInItsOwnOrder()
     QTest::keyClick(child<QTableView>("tblLesson"), Qt::Key_Return);
 
     QCOMPARE(studyIds(), (QStringList{five, three, five}));
-    auto* table = child<ZoTable>("tblStudyList");
-    QCOMPARE(table->rowCount(), 3);
+    auto* table = child<ZoListView>("tblStudyList");
+    QCOMPARE(table->numRows(), 3);
     QCOMPARE(table->text(0, 1), QStringLiteral("t5"));
     QCOMPARE(table->text(1, 1), QStringLiteral("t3"));
     QCOMPARE(table->text(2, 1), QStringLiteral("t5"));
@@ -644,7 +645,7 @@ void BookshelfTest::lessonAddsInItsOwnOrder()
     selectRows("tblLesson", {0});
     QTest::mouseClick(child<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(mStudy->count(), 6);
-    QCOMPARE(table->rowCount(), 6);
+    QCOMPARE(table->numRows(), 6);
 }
 
 void BookshelfTest::lessonWithoutMembersAddsNothing()
@@ -660,7 +661,7 @@ void BookshelfTest::lessonWithoutMembersAddsNothing()
     selectRows("tblLesson", {0});
     QMetaObject::invokeMethod(mRoot, "slotAdd");
     QCOMPARE(mStudy->count(), 0);
-    QCOMPARE(child<ZoTable>("tblStudyList")->rowCount(), 0);
+    QCOMPARE(child<ZoListView>("tblStudyList")->numRows(), 0);
     QVERIFY(!child<QPushButton>("btnStudyNow")->isEnabled());
 }
 
@@ -687,7 +688,7 @@ void BookshelfTest::addAllAndDuplicates()
     QCOMPARE(entry.value(QStringLiteral("Term")), QStringLiteral("alpha"));
     QCOMPARE(entry.value(QStringLiteral("Language")), QStringLiteral("French"));
     QCOMPARE(entry.value(QStringLiteral("MediaName")), QStringLiteral("alpha.wav"));
-    QCOMPARE(child<ZoTable>("tblStudyList")->rowCount(), 3);
+    QCOMPARE(child<ZoListView>("tblStudyList")->numRows(), 3);
 }
 
 void BookshelfTest::minusIconZones_data()
@@ -713,10 +714,10 @@ void BookshelfTest::minusIconZones()
     QCOMPARE(studyIds(), (QStringList{a, b, c}));
 
     clickStudyRow(1, x);
-    auto* table = child<ZoTable>("tblStudyList");
+    auto* table = child<ZoListView>("tblStudyList");
     if (removed) {
         QCOMPARE(studyIds(), (QStringList{a, c}));
-        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->numRows(), 2);
         QCOMPARE(table->text(1, 1), QStringLiteral("gamma"));
         // The row below moved up under the cursor.
         QCOMPARE(table->currentRow(), 1);
@@ -734,7 +735,7 @@ void BookshelfTest::minusIconRemovesTheClickedRow()
     const QString c = addExercise(QStringLiteral("gamma"), QStringLiteral("French"));
     openForm();
     QMetaObject::invokeMethod(mRoot, "slotAddAll");
-    auto* table = child<ZoTable>("tblStudyList");
+    auto* table = child<ZoListView>("tblStudyList");
     table->setCurrentCell(0, 1);
     clickStudyRow(2, 5);
     QCOMPARE(studyIds(), (QStringList{a, b}));
@@ -819,8 +820,8 @@ void BookshelfTest::changesOfOtherWritersShownOnEntry()
     mStudy->setChanged(true);
     QCOMPARE(mForm->customRefresh(), 1);
     QCOMPARE(treeText(0), QStringLiteral("Exercises (2)"));
-    auto* table = child<ZoTable>("tblStudyList");
-    QCOMPARE(table->rowCount(), 1);
+    auto* table = child<ZoListView>("tblStudyList");
+    QCOMPARE(table->numRows(), 1);
     QCOMPARE(table->text(0, 1), QStringLiteral("fetched"));
     QVERIFY(!mStudy->isChanged());
     QVERIFY(child<QPushButton>("btnClearStudylist")->isEnabled());
@@ -835,13 +836,13 @@ void BookshelfTest::downloadBehindTheTablesBack()
     // A download finishes while the tab is shown.
     mStudy->appendExercise(
         {{QStringLiteral("Id"), QStringLiteral("99")}, {QStringLiteral("Term"), QStringLiteral("fetched")}});
-    auto* table = child<ZoTable>("tblStudyList");
-    QCOMPARE(table->rowCount(), 2);
+    auto* table = child<ZoListView>("tblStudyList");
+    QCOMPARE(table->numRows(), 2);
     // Adding keeps rows and entries in step.
     selectRows("tblExercise", {exerciseRowOf(QStringLiteral("beta"))});
     QMetaObject::invokeMethod(mRoot, "slotAdd");
     QCOMPARE(studyIds(), (QStringList{a, b, "99", b}));
-    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(table->numRows(), 4);
     for (int row = 0; row < 4; ++row)
         QCOMPARE(table->text(row, 0), studyIds().at(row));
 
@@ -849,7 +850,7 @@ void BookshelfTest::downloadBehindTheTablesBack()
         {{QStringLiteral("Id"), QStringLiteral("98")}, {QStringLiteral("Term"), QStringLiteral("late")}});
     clickStudyRow(1, 5);
     QCOMPARE(studyIds(), (QStringList{a, "99", b, "98"}));
-    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(table->numRows(), 4);
     QCOMPARE(table->text(3, 1), QStringLiteral("late"));
 }
 
@@ -867,7 +868,7 @@ void BookshelfTest::sameUserKeepsStudyListNewUserResets()
     mForm->updateViewLists();
     mForm->refreshData();
     QCOMPARE(mStudy->count(), 2);
-    QCOMPARE(child<ZoTable>("tblStudyList")->rowCount(), 2);
+    QCOMPARE(child<ZoListView>("tblStudyList")->numRows(), 2);
     auto* view = child<QTableView>("tblExercise");
     const QModelIndexList selected = view->selectionModel()->selectedRows();
     QCOMPARE(selected.size(), 1);
@@ -880,7 +881,7 @@ void BookshelfTest::sameUserKeepsStudyListNewUserResets()
     mForm->updateViewLists();
     mForm->refreshData();
     QCOMPARE(mStudy->count(), 0);
-    QCOMPARE(child<ZoTable>("tblStudyList")->rowCount(), 0);
+    QCOMPARE(child<ZoListView>("tblStudyList")->numRows(), 0);
     QVERIFY(!child<QPushButton>("btnStudyNow")->isEnabled());
     QCOMPARE(treeText(0), QStringLiteral("Exercises (2)"));
     QVERIFY(view->selectionModel()->selectedRows().isEmpty());
@@ -925,7 +926,7 @@ void BookshelfTest::clearStudylistEmptiesBoth()
     QVERIFY(child<QPushButton>("btnStudyNow")->isEnabled());
     QTest::mouseClick(child<QPushButton>("btnClearStudylist"), Qt::LeftButton);
     QCOMPARE(mStudy->count(), 0);
-    QCOMPARE(child<ZoTable>("tblStudyList")->rowCount(), 0);
+    QCOMPARE(child<ZoListView>("tblStudyList")->numRows(), 0);
     QVERIFY(!child<QPushButton>("btnStudyNow")->isEnabled());
     QVERIFY(!child<QPushButton>("btnClearStudylist")->isEnabled());
 }
@@ -950,7 +951,7 @@ void BookshelfTest::studyListDoubleClick()
     QMetaObject::invokeMethod(mRoot, "slotAddAll");
     mAudio->setProperty("playMs", -1);
     mAudio->setProperty("calls", QStringList());
-    auto* table = child<ZoTable>("tblStudyList");
+    auto* table = child<ZoListView>("tblStudyList");
     const QPoint at(x, table->rowViewportPosition(1) + table->rowHeight(1) / 2);
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     const QStringList calls = mAudio->property("calls").toStringList();
@@ -1051,7 +1052,7 @@ void BookshelfTest::abortedRunsKeepWhatWasDone()
     abortSoon();
     QMetaObject::invokeMethod(mRoot, "slotAddAll");
     QCOMPARE(mStudy->count(), 1);
-    QCOMPARE(child<ZoTable>("tblStudyList")->rowCount(), 1);
+    QCOMPARE(child<ZoListView>("tblStudyList")->numRows(), 1);
 
     answerBoxes(QStringLiteral("0"));
     selectRows("tblExercise", {0, 1, 2, 3});
@@ -1060,6 +1061,45 @@ void BookshelfTest::abortedRunsKeepWhatWasDone()
     // The exercise being deleted when Abort came stays deleted; the rest stay.
     QCOMPARE(treeText(0), QStringLiteral("Exercises (3)"));
     QCOMPARE(mStore->search(QStringLiteral("Exercise"), {{QStringLiteral("Term"), QString()}}).size(), 3);
+}
+
+// While Add All runs the learner acts again: a second Add All, Clear
+// Studylist, Remove and Delete do nothing, a search waits; every exercise is
+// added once in the list's order, and the search runs afterwards.
+void BookshelfTest::actionsWhileAddingWait()
+{
+    const QString a = addExercise(QStringLiteral("alpha"), QStringLiteral("French"));
+    const QString b = addExercise(QStringLiteral("beta"), QStringLiteral("French"));
+    const QString c = addExercise(QStringLiteral("gamma"), QStringLiteral("French"));
+    openForm();
+    answerBoxes(QStringLiteral("0"));
+    bool acted = false;
+    bool buttonsOff = false;
+    QTimer::singleShot(0, this, [&] {
+        acted = true;
+        buttonsOff = !child<QPushButton>("btnAddAll")->isEnabled()
+                     && !child<QPushButton>("btnClearStudylist")->isEnabled();
+        QMetaObject::invokeMethod(mRoot, "slotAddAll");
+        QMetaObject::invokeMethod(mRoot, "clearStudylist");
+        child<ZoListView>("tblStudyList")->setCurrentCell(0, 1);
+        QMetaObject::invokeMethod(mRoot, "removeExerciseFromStudyList");
+        selectRows("tblExercise", {0});
+        QMetaObject::invokeMethod(mRoot, "deleteObject");
+        child<QLineEdit>("lEditSearchField")->setText(QStringLiteral("gam"));
+        QMetaObject::invokeMethod(mRoot, "lEditSearchEnterPressed");
+    });
+    QMetaObject::invokeMethod(mRoot, "slotAddAll");
+    QVERIFY(acted);
+    QVERIFY(buttonsOff);
+    QCOMPARE(studyIds(), (QStringList{a, b, c}));
+    auto* table = child<ZoListView>("tblStudyList");
+    QCOMPARE(table->numRows(), 3);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(table->text(row, 0), studyIds().at(row));
+    QVERIFY(boxes().isEmpty());
+    QCOMPARE(mStore->search(QStringLiteral("Exercise"), {{QStringLiteral("Term"), QString()}}).size(), 3);
+    QCOMPARE(treeText(0), QStringLiteral("Exercises (1)"));
+    QVERIFY(child<QPushButton>("btnClearStudylist")->isEnabled());
 }
 
 void BookshelfTest::addLanguageThroughTheWizard()
@@ -1151,7 +1191,7 @@ void BookshelfTest::textsOnScreen()
     mHost->changeFont(pointSize);
     QMetaObject::invokeMethod(mRoot, "findAll");
     QMetaObject::invokeMethod(mRoot, "slotAddAll");
-    QCOMPARE(child<ZoTable>("tblStudyList")->rowCount(), 1);
+    QCOMPARE(child<ZoListView>("tblStudyList")->numRows(), 1);
     const QList<ScreenTexts::Shown> english = ScreenTexts::shown(page(), true);
 
     std::unique_ptr<ScreenTexts::German> de;
@@ -1217,7 +1257,7 @@ void BookshelfTest::longLessonAddsWithProgress()
     QCOMPARE(watch.shown(), QStringList{QStringLiteral("Adding Lessons to Studylist...")});
     QVERIFY(watch.answeredWhileShown() > 0);
     QCOMPARE(studyIds(), members);
-    QCOMPARE(child<ZoTable>("tblStudyList")->rowCount(), many + 1);
+    QCOMPARE(child<ZoListView>("tblStudyList")->numRows(), many + 1);
     QCOMPARE(mStudy->exerciseAt(many).value(QStringLiteral("FromLesson")), QStringLiteral("Lang"));
 }
 

@@ -150,6 +150,70 @@ private slots:
         QCOMPARE(study()->termAt(-1), QString());
         QVERIFY(study()->exerciseAt(5).isEmpty());
     }
+
+    // Entries of different keys, interleaved and many times over: each
+    // comes back with exactly the keys and values it was given, also after
+    // entries before it went.
+    void entriesComeBackAsGiven_data()
+    {
+        using Hash = QHash<QString, QString>;
+        QTest::addColumn<QList<Hash>>("entries");
+        QTest::addColumn<int>("copies");
+        const Hash library = entry(QStringLiteral("5"));
+        Hash fromLesson = entry(QStringLiteral("6"));
+        fromLesson.insert(QStringLiteral("FromLesson"), QStringLiteral("Lesson A"));
+        const Hash download{{"Id", "9"},           {"PId", "p-9"},         {"Term", "neuf"}, {"Language", "French"},
+                            {"LanguageID", "fra"}, {"MediaName", "9.ogg"}, {"Status", ""},   {"Creator", "bob"}};
+        const Hash noId{{"Term", "lonely"}, {"Voice", "ann"}};
+        const Hash emptyValues{{"Id", ""}, {"Term", ""}, {"Country", ""}};
+        QTest::newRow("one kind") << QList<Hash>{library} << 3;
+        QTest::newRow("kinds interleaved") << QList<Hash>{library, fromLesson, download, library, noId} << 2;
+        QTest::newRow("empty values and no id") << QList<Hash>{noId, emptyValues, library} << 2;
+        // Past the number of values after which unrepeated ones are kept as given.
+        QTest::newRow("thousands of distinct values") << QList<Hash>{library, download} << 1500;
+        QTest::newRow("nothing") << QList<Hash>{Hash{}} << 2;
+    }
+
+    void entriesComeBackAsGiven()
+    {
+        using Hash = QHash<QString, QString>;
+        QFETCH(QList<Hash>, entries);
+        QFETCH(int, copies);
+        QList<Hash> given;
+        for (int copy = 0; copy < copies; ++copy) {
+            for (Hash fields : entries) {
+                // Every copy its own term, and ids that repeat now and then.
+                if (fields.contains(QStringLiteral("Term")))
+                    fields.insert(QStringLiteral("Term"), fields.value(QStringLiteral("Term")) + QString::number(copy));
+                if (!fields.value(QStringLiteral("Id")).isEmpty())
+                    fields.insert(QStringLiteral("Id"), fields.value(QStringLiteral("Id")) + QString::number(copy % 7));
+                study()->appendExercise(fields);
+                given << fields;
+            }
+        }
+        // The first entry goes, then every entry of the last entry's id.
+        study()->removeAt(0);
+        given.removeFirst();
+        const QString id = given.last().value(QStringLiteral("Id"));
+        const int removed = study()->removeById(id);
+        const int before = int(given.size());
+        given.removeIf([&id](const Hash& fields) { return fields.value(QStringLiteral("Id")) == id; });
+        QCOMPARE(removed, before - int(given.size()));
+        QCOMPARE(study()->count(), given.size());
+        QStringList ids;
+        for (int row = 0; row < given.size(); ++row) {
+            const Hash& fields = given.at(row);
+            QCOMPARE(study()->exerciseAt(row), fields);
+            QCOMPARE(study()->idAt(row), fields.value(QStringLiteral("Id")));
+            QCOMPARE(study()->termAt(row), fields.value(QStringLiteral("Term")));
+            QCOMPARE(study()->languageAt(row), fields.value(QStringLiteral("Language")));
+            QCOMPARE(study()->countryAt(row), fields.value(QStringLiteral("Country")));
+            QCOMPARE(study()->voiceAt(row), fields.value(QStringLiteral("Voice")));
+            QCOMPARE(study()->mediaNameAt(row), fields.value(QStringLiteral("MediaName")));
+            ids << fields.value(QStringLiteral("Id"));
+        }
+        QCOMPARE(study()->ids(), ids);
+    }
 };
 
 QTEST_MAIN(TestStudyResource)

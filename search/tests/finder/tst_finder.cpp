@@ -780,6 +780,41 @@ private slots:
         }
     }
 
+    // A lesson and one of its members downloaded in either order: each
+    // exercise is on the study list once, where it came first.
+    void lessonAndMemberListedOnce_data()
+    {
+        QTest::addColumn<bool>("lessonFirst");
+        QTest::newRow("the member, then its lesson") << false;
+        QTest::newRow("a lesson, then its member") << true;
+    }
+
+    void lessonAndMemberListedOnce()
+    {
+        QFETCH(bool, lessonFirst);
+        const QString lesson = qid(1);
+        const QString one = storeExercise(lesson + QStringLiteral("-m1"), QStringLiteral("un"));
+        const QString two = storeExercise(lesson + QStringLiteral("-m2"), QStringLiteral("deux"));
+        QVERIFY(!one.isEmpty() && !two.isEmpty());
+        QVERIFY(writeRows(QStringLiteral("member.json"), {exerciseRow(lesson + QStringLiteral("-m1"), "un")}));
+        QVERIFY(writeRows(QStringLiteral("lesson.json"), {lessonRow(lesson, "premier", 2)}));
+        QVERIFY(tree().scriptNet({{"queryExercises", "1"},
+                                  {"queryExercises.results", "@member.json"},
+                                  {"queryLessons", "1"},
+                                  {"queryLessons.results", "@lesson.json"}}));
+        QStringList done;
+        for (const bool lessons : {lessonFirst, !lessonFirst}) {
+            searchFor(QStringLiteral("x"), QStringLiteral("French"), lessons);
+            QCOMPARE(table()->rowCount(), 1);
+            downloadRow(0);
+            done << QStringLiteral("complete");
+            QTRY_COMPARE(faces(), done);
+        }
+        QCOMPARE(study()->ids(), QStringList({one, two}));
+        QCOMPARE(studyTerms(), QStringList({"un", "deux"}));
+        QVERIFY(study()->isChanged());
+    }
+
     // An exercise the store refuses is not handed on; the next job still runs.
     void exerciseRefusedByTheStore()
     {

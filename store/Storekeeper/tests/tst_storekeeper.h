@@ -85,6 +85,12 @@ private slots:
     void storeTellsWhenTheRowsAreIn();
     void stoppedReadIsNotTakenUp();
 
+    // background jobs
+    void backgroundJobsAnswerAsTheirCalls_data();
+    void backgroundJobsAnswerAsTheirCalls();
+    void backgroundLessonOnReadOnlyStore();
+    void rowsReadAgainAfterBackgroundWrite();
+
 private:
     std::unique_ptr<StoreFixture> f;
 };

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<StudyFixture> mFx;
     std::unique_ptr<TestHost> mHost;
     IForm* mForm = nullptr;
+    // Dialog answers still waiting; they go with their test.
+    QList<QPointer<QTimer>> mPolls;
 
     QWidget* form() const { return mForm->widget(); }
     template <class T>
@@ -107,16 +111,22 @@ private:
         QVERIFY2(chosen, qPrintable(item));
     }
 
-    // Runs the next modal dialog through fill, which accepts or rejects it.
+    // Runs the next modal dialog but a progress display through fill, which
+    // accepts or rejects it; the dialog may come once work before it is done.
     void answerNextDialog(std::function<void(QDialog*)> fill, bool* seen)
     {
-        QTimer::singleShot(0, this, [=] {
+        auto* poll = new QTimer(this);
+        mPolls << poll;
+        connect(poll, &QTimer::timeout, this, [=] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
+            if (!dialog || qobject_cast<QProgressDialog*>(dialog))
                 return;
+            poll->stop();
+            poll->deleteLater();
             *seen = true;
             fill(dialog);
         });
+        poll->start(1);
     }
 
     void appendTerms(const QStringList& terms)
@@ -148,6 +158,9 @@ private slots:
 
     void cleanup()
     {
+        for (const QPointer<QTimer>& poll : std::as_const(mPolls))
+            delete poll.data();
+        mPolls.clear();
         if (mForm)
             delete form();
         mForm = nullptr;
@@ -837,6 +850,62 @@ private slots:
         QCOMPARE(mFx->lessons().size(), lessonsBefore);
         QVERIFY(mFx->tree().boxesSince(mark).isEmpty());
         QCOMPARE(mHost->uploadCountUpdates, counted);
+    }
+
+    // While the lesson is written the learner acts again: a second "Save as
+    // Lesson" and "Delete From Library" of a member do nothing; one lesson is
+    // stored and its members stay. The test holds the database's write lock
+    // until it has acted, so the writing cannot end before.
+    void actionsWhileTheLessonIsWritten()
+    {
+        const QString a = mFx->addExercise(QStringLiteral("kappa"));
+        const QString b = mFx->addExercise(QStringLiteral("lambda"));
+        mFx->appendStored(a);
+        mFx->appendStored(b);
+        openForm();
+        table()->setCurrentIndex(table()->model()->index(0, 1));
+        const int lessonsBefore = mFx->lessons().size();
+        const int mark = mFx->tree().boxes().size();
+        mFx->tree().answerBoxes({0});
+        QSqlDatabase lock = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+        lock.setDatabaseName(mFx->path(QStringLiteral("vireda.db")));
+        QVERIFY(lock.open());
+        bool accepted = false;
+        bool acted = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* title = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("lEditTitle")) : nullptr;
+            if (title && !accepted) {
+                accepted = true;
+                title->setText(QStringLiteral("Held"));
+                QVERIFY(QSqlQuery(lock).exec(QStringLiteral("BEGIN IMMEDIATE")));
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+                return;
+            }
+            bool writing = false;
+            for (auto* progress : form()->findChildren<QProgressDialog*>())
+                writing = writing || progress->labelText() == QLatin1String("Saving Lesson...");
+            if (!accepted || acted || !writing)
+                return;
+            acted = true;
+            invoke("btnCreateLessonClicked");
+            invoke("deleteExercise");
+            QVERIFY(QSqlQuery(lock).exec(QStringLiteral("COMMIT")));
+        });
+        poll.start(1);
+        click("btnCreateLesson");
+        poll.stop();
+        lock.close();
+        lock = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+        QVERIFY(accepted && acted);
+        QCOMPARE(mFx->tree().boxesSince(mark), QStringList{WizardTestTree::info(QStringLiteral("Lesson Saved."))});
+        QCOMPARE(mFx->lessons().size(), lessonsBefore + 1);
+        std::unique_ptr<ZoExercise> stored(mFx->store()->getExercise(QStringLiteral("Exercise"), a));
+        QVERIFY(stored);
+        QCOMPARE(mFx->study()->ids(), QStringList({a, b}));
+        QVERIFY(button("btnCreateLesson")->isEnabled());
     }
 
     void saveAsLessonWithoutStoredExercisesSaysSo()

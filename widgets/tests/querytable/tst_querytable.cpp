@@ -1,3 +1,4 @@
+#include "ColumnFit.h"
 #include "IDbManager.h"
 #include "IResource.h"
 #include "PluginLocator.h"
@@ -10,6 +11,8 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QStyle>
 #include <QtTest>
 
 using Record = QHash<QString, QString>;
@@ -140,6 +143,8 @@ private slots:
     void rowDataKeysInGerman();
     void idNames_data();
     void idNames();
+    void namesMeasuredWhole_data();
+    void namesMeasuredWhole();
     void selectedRows_data();
     void selectedRows();
     void columns_data();
@@ -365,6 +370,63 @@ void QueryTableTest::idNames()
     const QModelIndex index = table->query->model()->index(row, column);
     QVERIFY(index.data().toString() != shown); // the model holds the id
     QCOMPARE(delegate->displayName(index), shown);
+}
+
+void QueryTableTest::namesMeasuredWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("points");
+
+    // Column 1 holds language ids, column 2 country ids.
+    QTest::newRow("language, 10 pt") << "German, Standard" << 1 << 10;
+    QTest::newRow("language, 12 pt") << "German, Standard" << 1 << 12;
+    QTest::newRow("country, 10 pt") << "United Kingdom" << 2 << 10;
+    QTest::newRow("country, 12 pt") << "United Kingdom" << 2 << 12;
+}
+
+// A name of several words drawn for an id is measured on one line: the
+// column fit makes room for all of it.
+void QueryTableTest::namesMeasuredWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(int, column);
+    QFETCH(int, points);
+
+    auto* resource = PluginLocator::load<IResource>(
+        column == 1 ? QStringLiteral("plugins_dll/Resources/ZoLanguageResource.dll")
+                    : QStringLiteral("plugins_dll/Resources/ZoCountryResource.dll"));
+    QVERIFY(resource);
+    const QString id = resource->idOf(name);
+    QVERIFY(!id.isEmpty());
+    QStandardItemModel model(3, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("Id"), QStringLiteral("Language"), QStringLiteral("Country")});
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            model.setItem(row, col, new QStandardItem(col == column && row == 1 ? id : QString()));
+    }
+    queryTableDelegate delegate(1, 2, -1, -1, nullptr);
+    QTableView view;
+    QFont font = view.font();
+    font.setPointSize(points);
+    view.setFont(font);
+    view.setModel(&model);
+    view.setItemDelegate(&delegate);
+    view.resize(800, 300);
+    ColumnFit::of(&view);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ColumnFit::of(&view)->fit();
+
+    const QModelIndex index = model.index(1, column);
+    QCOMPARE(delegate.displayName(index), name);
+    // The cell draws its text inside a margin on either side.
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    const int room = view.columnWidth(column) - 2 * margin;
+    QVERIFY2(QFontMetrics(font).horizontalAdvance(name) <= room,
+             qPrintable(QStringLiteral("%1 px in %2 px").arg(QFontMetrics(font).horizontalAdvance(name)).arg(room)));
+    QCOMPARE(QFontMetrics(font).elidedText(name, Qt::ElideRight, room), name);
+    view.setItemDelegate(nullptr);
 }
 
 void QueryTableTest::selectedRows_data()

@@ -1,6 +1,7 @@
 #include "ColumnFit.h"
 #include "ZoAction.h"
 #include "ZoLineEdit.h"
+#include "ZoListView.h"
 #include "ZoTable.h"
 #include "ZoTableView.h"
 #include "ZoTextEdit.h"
@@ -283,44 +284,65 @@ void WidgetKitTest::contentsClicks()
 
 void WidgetKitTest::clickNeedsSameCell_data()
 {
+    QTest::addColumn<bool>("list");
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<QPoint>("pressAt");
     QTest::addColumn<QPoint>("releaseAt");
     QTest::addColumn<bool>("emitted");
 
+    // The cell table and the model list share their clicks.
     const auto left = Qt::LeftButton;
-    QTest::newRow("same cell") << left << QPoint(10, 25) << QPoint(50, 35) << true;
-    QTest::newRow("right button") << Qt::RightButton << QPoint(10, 25) << QPoint(12, 26) << true;
-    QTest::newRow("other row") << left << QPoint(10, 25) << QPoint(10, 65) << false;
-    QTest::newRow("other column") << left << QPoint(10, 25) << QPoint(70, 25) << false;
-    QTest::newRow("pressed outside rows") << left << QPoint(10, 150) << QPoint(10, 150) << false;
+    for (const bool list : {false, true}) {
+        const QString view = list ? QStringLiteral("list: ") : QStringLiteral("table: ");
+        auto row = [&view](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(view + QLatin1String(name)));
+        };
+        row("same cell") << list << left << QPoint(10, 25) << QPoint(50, 35) << true;
+        row("right button") << list << Qt::RightButton << QPoint(10, 25) << QPoint(12, 26) << true;
+        row("other row") << list << left << QPoint(10, 25) << QPoint(10, 65) << false;
+        row("other column") << list << left << QPoint(10, 25) << QPoint(70, 25) << false;
+        row("pressed outside rows") << list << left << QPoint(10, 150) << QPoint(10, 150) << false;
+    }
 }
 
 void WidgetKitTest::clickNeedsSameCell()
 {
+    QFETCH(bool, list);
     QFETCH(Qt::MouseButton, button);
     QFETCH(QPoint, pressAt);
     QFETCH(QPoint, releaseAt);
     QFETCH(bool, emitted);
 
+    // Four rows 20 high, three columns 60 wide, no headers.
     ZoTable table;
-    table.setLeftMargin(0);
-    table.setTopMargin(0);
-    table.setNumCols(3);
-    table.setNumRows(4);
+    QStandardItemModel model(4, 3);
+    ZoListView listView;
+    QTableView* view = &table;
+    if (list) {
+        listView.setModel(&model);
+        listView.horizontalHeader()->hide();
+        listView.verticalHeader()->setDefaultSectionSize(20);
+        view = &listView;
+    } else {
+        table.setLeftMargin(0);
+        table.setTopMargin(0);
+        table.setNumCols(3);
+        table.setNumRows(4);
+        for (int r = 0; r < 4; ++r)
+            table.setRowHeight(r, 20);
+    }
     for (int c = 0; c < 3; ++c)
-        table.setColumnWidth(c, 60);
-    for (int r = 0; r < 4; ++r)
-        table.setRowHeight(r, 20);
-    table.resize(200, 200);
-    table.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&table));
+        view->setColumnWidth(c, 60);
+    view->resize(200, 200);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
 
-    QSignalSpy clicked(&table, SIGNAL(clicked(int, int, int, QPoint)));
-    QTest::mousePress(table.viewport(), button, Qt::NoModifier, pressAt);
-    QTest::mouseRelease(table.viewport(), button, Qt::NoModifier, releaseAt);
+    QSignalSpy clicked(view, SIGNAL(clicked(int, int, int, QPoint)));
+    QTest::mousePress(view->viewport(), button, Qt::NoModifier, pressAt);
+    QTest::mouseRelease(view->viewport(), button, Qt::NoModifier, releaseAt);
     QCOMPARE(clicked.count(), emitted ? 1 : 0);
     if (emitted) {
+        QCOMPARE(clicked[0].at(0).toInt(), pressAt.y() / 20);
         QCOMPARE(clicked[0].at(2).toInt(), int(button));
         QCOMPARE(clicked[0].at(3).toPoint(), releaseAt);
     }

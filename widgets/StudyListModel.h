@@ -1,19 +1,23 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QList>
+#include <QPixmap>
 #include <QStringList>
 
 class IStudyResource;
 
-// The study list as two columns, the exercise id and the study term, read
-// from the study list only when a row is shown. The number of rows is taken
-// when the list is reloaded.
+// The study list as a table of the chosen columns, read from the study list
+// only when a row is shown. The number of rows is taken when the list is
+// reloaded or rows are taken up; row i is entry i of the study list.
 class StudyListModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    explicit StudyListModel(IStudyResource* study, QObject* parent = nullptr);
+    enum Column { Id, Term, Language, Country, StateProv, Locality, Voice, MediaPath, MediaName };
+
+    StudyListModel(IStudyResource* study, const QList<Column>& columns, QObject* parent = nullptr);
     ~StudyListModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -24,14 +28,22 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
     void setColumnLabels(const QStringList& labels);
+    // Drawn before the study term.
+    void setTermIcon(const QPixmap& icon);
     // Takes the study list's length again.
     void reload();
+    // Shows the entries appended to the study list since its length was taken.
+    void takeUpAppended();
     // True when the study list is as long as the rows shown.
     bool inStep() const;
     QString idAt(int row) const;
 
 private:
+    QString textOf(int row, Column column) const;
+
     IStudyResource* mStudy;
+    QList<Column> mColumns;
     int mRows = 0;
     QStringList mLabels;
+    QPixmap mTermIcon;
 };

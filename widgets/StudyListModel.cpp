@@ -1,11 +1,11 @@
 #include "StudyListModel.h"
 
 #include "IStudyResource.h"
-#include <QElapsedTimer>
 
-StudyListModel::StudyListModel(IStudyResource* study, QObject* parent)
+StudyListModel::StudyListModel(IStudyResource* study, const QList<Column>& columns, QObject* parent)
     : QAbstractTableModel(parent)
     , mStudy(study)
+    , mColumns(columns)
 {
 }
 
@@ -18,14 +18,44 @@ int StudyListModel::rowCount(const QModelIndex& parent) const
 
 int StudyListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : int(mColumns.size());
+}
+
+QString StudyListModel::textOf(int row, Column column) const
+{
+    switch (column) {
+    case Id:
+        return mStudy->idAt(row);
+    case Term:
+        return mStudy->termAt(row);
+    case Language:
+        return mStudy->languageAt(row);
+    case Country:
+        return mStudy->countryAt(row);
+    case StateProv:
+        return mStudy->stateProvAt(row);
+    case Locality:
+        return mStudy->localityAt(row);
+    case Voice:
+        return mStudy->voiceAt(row);
+    case MediaPath:
+        return mStudy->mediaPathAt(row);
+    case MediaName:
+        return mStudy->mediaNameAt(row);
+    }
+    return QString();
 }
 
 QVariant StudyListModel::data(const QModelIndex& index, int role) const
 {
-    if (!mStudy || !index.isValid() || index.row() >= mRows || role != Qt::DisplayRole)
+    if (!mStudy || !index.isValid() || index.row() >= mRows || index.column() >= mColumns.size())
         return QVariant();
-    return index.column() == 0 ? mStudy->idAt(index.row()) : mStudy->termAt(index.row());
+    const Column column = mColumns.at(index.column());
+    if (role == Qt::DecorationRole)
+        return column == Term && !mTermIcon.isNull() ? QVariant(mTermIcon) : QVariant();
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    return textOf(index.row(), column);
 }
 
 QVariant StudyListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -53,7 +83,12 @@ bool StudyListModel::removeRows(int row, int count, const QModelIndex& parent)
 void StudyListModel::setColumnLabels(const QStringList& labels)
 {
     mLabels = labels;
-    emit headerDataChanged(Qt::Horizontal, 0, 1);
+    emit headerDataChanged(Qt::Horizontal, 0, int(mColumns.size()) - 1);
+}
+
+void StudyListModel::setTermIcon(const QPixmap& icon)
+{
+    mTermIcon = icon;
 }
 
 void StudyListModel::reload()
@@ -61,6 +96,16 @@ void StudyListModel::reload()
     beginResetModel();
     mRows = mStudy ? mStudy->count() : 0;
     endResetModel();
+}
+
+void StudyListModel::takeUpAppended()
+{
+    const int count = mStudy ? mStudy->count() : 0;
+    if (count <= mRows)
+        return;
+    beginInsertRows(QModelIndex(), mRows, count - 1);
+    mRows = count;
+    endInsertRows();
 }
 
 bool StudyListModel::inStep() const

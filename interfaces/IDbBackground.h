@@ -1,0 +1,39 @@
+#pragma once
+
+#include "IDbManager.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QtPlugin>
+
+// The local database's long work, each job on a thread and a connection of
+// its own: the caller's thread goes on and watches the future. A job reads
+// and writes exactly as the IDbManager call it names would.
+class IDbBackground
+{
+public:
+    virtual ~IDbBackground() = default;
+    // Of these local ids, those a search by "IdList" finds, in the order
+    // given, repeats kept.
+    virtual QFuture<QStringList> storedExercises(QStringList localIds) = 0;
+    // IDbManager::languagesOf(localIds).
+    virtual QFuture<QStringList> exerciseLanguages(QStringList localIds) = 0;
+    // IDbManager::insert("Lesson", data) with the members "EId1" onwards
+    // given as a list: the stored lesson's local id, empty when nothing was
+    // stored.
+    virtual QFuture<QString> insertLesson(QHash<QString, QString> data, QStringList members) = 0;
+    // The members of the stored lesson, in order, as the "EId" values of
+    // IDbManager::search("Lesson", {"Id": lessonId}) give them.
+    virtual QFuture<QStringList> lessonMembers(QString lessonId) = 0;
+};
+
+#define IDbBackground_iid "DbBackgroundInterface/1.0"
+Q_DECLARE_INTERFACE(IDbBackground, IDbBackground_iid)
+
+// The background jobs of a store, null when it has none.
+inline IDbBackground* dbBackgroundOf(IDbManager* store)
+{
+    return qobject_cast<IDbBackground*>(dynamic_cast<QObject*>(store));
+}
