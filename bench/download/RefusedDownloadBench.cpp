@@ -1,13 +1,14 @@
 // A download refused for its fields at 150,000 fields: the real network
-// manager over the fake bridge, the real store and transfer. Prints how long
-// the window's thread went without its 50 ms timer and whether the refusal
-// left "Content" as it was. Exit status 0 when every goal held.
+// manager over the fake bridge, the real store and transfer. Prints the
+// longest silence of the window's thread (its heartbeat) and whether the
+// refusal left "Content" as it was. Exit status 0 when every goal held.
 
 #include "ContentGate.h"
 #include "CourierOverFakeBridge.h"
 #include "DownloadStore.h"
 #include "DownloadTransfer.h"
 #include "FakePeerReplies.h"
+#include "Heartbeat.h"
 #include "IDbManager.h"
 #include "INetManager.h"
 #include "PluginFiles.h"
@@ -21,15 +22,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTextStream>
-#include <QTimer>
 
 #include <memory>
 
 namespace {
 
 constexpr int kFields = 150000;
-constexpr int kTickMs = 50;
-constexpr qint64 kGoalMs = 100;
 
 QString document(const QString& n)
 {
@@ -74,8 +72,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QDir().mkpath(QStringLiteral("Content"));
-    out << "Refused download of an exercise of " << kFields << " fields; goal: the window's thread never waits "
-        << kGoalMs << " ms for its " << kTickMs << " ms timer, \"Content\" as it was\n";
+    out << "Refused download of an exercise of " << kFields << " fields; goal: the window's thread never silent "
+        << Heartbeat::GoalMs << " ms, \"Content\" as it was\n";
     bool held = true;
     struct Row
     {
@@ -102,15 +100,9 @@ int main(int argc, char** argv)
             loop.quit();
         });
         QObject::connect(&transfer, &DownloadTransfer::completed, &loop, &QEventLoop::quit);
-        QElapsedTimer sinceTick;
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tick, &QTimer::timeout, [&] { longest = qMax(longest, sinceTick.restart()); });
         QElapsedTimer total;
         total.start();
-        sinceTick.start();
-        tick.start(kTickMs);
+        Heartbeat heartbeat;
         transfer.startExercise(exercise);
         if (row.lastStatus == QLatin1String("100")) {
             // The client puts the sound in place while the transfer runs.
@@ -120,18 +112,15 @@ int main(int argc, char** argv)
         }
         if (transfer.isRunning())
             loop.exec();
-        // The last stretch up to the next tick counts too.
-        QEventLoop settle;
-        QTimer::singleShot(2 * kTickMs, &settle, &QEventLoop::quit);
-        settle.exec();
-        tick.stop();
+        heartbeat.stop();
+        const double longest = heartbeat.longest();
         const bool refused = failure == DownloadFailure::TooManyFields;
         const bool asItWas = QDir(QStringLiteral("Content")).entryList(QDir::Files) == before;
-        const bool rowHeld = refused && asItWas && longest < kGoalMs;
+        const bool rowHeld = refused && asItWas && longest < Heartbeat::GoalMs;
         held = held && rowHeld;
-        out << "  " << row.name << ": longest wait " << longest << " ms, refused "
+        out << "  " << row.name << ": longest silence " << qRound(longest) << " ms, refused "
             << (refused ? "for its fields" : "otherwise") << ", \"Content\" " << (asItWas ? "as it was" : "changed")
-            << ", in all " << total.elapsed() << " ms: " << (rowHeld ? "held" : "MISSED") << '\n';
+            << ", in all " << total.elapsed() << " ms: " << Heartbeat::verdict(rowHeld) << '\n';
         out.flush();
     }
     CourierOverFakeBridge::unload();

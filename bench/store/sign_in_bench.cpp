@@ -5,6 +5,7 @@
 // the file is filled through the store with up to 20,000 exercises, the rest
 // are copies of those made in SQL, each with ids of its own)
 #include "BenchExercises.h"
+#include "Heartbeat.h"
 #include "IDbManager.h"
 #include "MallocTuning.h"
 #include "PluginLocator.h"
@@ -15,17 +16,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTextStream>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -107,61 +105,6 @@ double typeAhead(IDbManager* store, const QString& fragment, int* count)
     }
     return timer.nsecsElapsed() / 1e6;
 }
-
-// The longest time between two turns of the window's event loop while it
-// runs for ms milliseconds after start() was called on it.
-class GapWatch
-{
-public:
-    GapWatch()
-    {
-        mTimer.setTimerType(Qt::PreciseTimer);
-        mTimer.setInterval(1);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        mLongest = 0;
-        mTicks = 0;
-        mOverFrame = 0;
-        mClock.start();
-        mLast = 0;
-        mTimer.start();
-    }
-    void onTick(std::function<void()> each) { mEach = std::move(each); }
-    void tick()
-    {
-        if (mEach)
-            mEach();
-        const double now = mClock.nsecsElapsed() / 1e6;
-        mLongest = std::max(mLongest, now - mLast);
-        mOverFrame += now - mLast > 16 ? 1 : 0;
-        mLast = now;
-        ++mTicks;
-    }
-    // Runs the loop until ms after start().
-    void runUntil(double ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(int(std::max(0.0, ms - mClock.nsecsElapsed() / 1e6)), &loop, &QEventLoop::quit);
-        loop.exec();
-        tick();
-        mTimer.stop();
-    }
-    double longest() const { return mLongest; }
-    int ticks() const { return mTicks; }
-    // Gaps longer than a frame of 16 ms.
-    int overFrame() const { return mOverFrame; }
-
-private:
-    QTimer mTimer;
-    QElapsedTimer mClock;
-    std::function<void()> mEach;
-    double mLast = 0;
-    double mLongest = 0;
-    int mTicks = 0;
-    int mOverFrame = 0;
-};
 
 bool runSize(int size)
 {
@@ -252,15 +195,14 @@ bool runSize(int size)
     // The window idles while the read runs, then the learner types.
     const double idle = std::max(500.0, 2 * atOnce + 200);
     ok = ok && session([&](IDbManager* s) {
-             GapWatch watch;
-             watch.start();
+             Heartbeat watch(1);
              QElapsedTimer timer;
              timer.start();
              // The first turn of the loop after the store took its rows up, which is
              // when the library tab lists.
              double ready = -1;
              auto* object = dynamic_cast<QObject*>(s);
-             watch.onTick([&] {
+             watch.onBeat([&] {
                  if (ready < 0 && object && !object->property("exerciseRowsLoading").toBool())
                      ready = timer.nsecsElapsed() / 1e6;
              });
@@ -277,22 +219,21 @@ bool runSize(int size)
                         "%3 ms, %8 gaps over 16 ms (the sign-in's count %4 ms); then the first type-ahead "
                         "%5 ms, the second %6 ms (%7 rows)")
                         .arg(idle, 0, 'f', 0)
-                        .arg(watch.ticks())
+                        .arg(watch.beats())
                         .arg(watch.longest(), 0, 'f', 1)
                         .arg(signInCall, 0, 'f', 1)
                         .arg(first, 0, 'f', 1)
                         .arg(second, 0, 'f', 1)
                         .arg(count)
-                        .arg(watch.overFrame())
+                        .arg(watch.framesMissed())
                  << Qt::endl;
          });
     // The same loop with nothing read: what the machine itself adds.
-    GapWatch idleWatch;
-    idleWatch.start();
+    Heartbeat idleWatch(1);
     idleWatch.runUntil(idle);
     out << QStringLiteral("  the same loop without a sign-in: longest gap %1 ms, %2 gaps over 16 ms")
                .arg(idleWatch.longest(), 0, 'f', 1)
-               .arg(idleWatch.overFrame())
+               .arg(idleWatch.framesMissed())
         << Qt::endl;
     // The count itself is a statement over the owner's rows at its first call.
     double ownerCount = 0;
