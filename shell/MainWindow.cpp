@@ -819,15 +819,20 @@ void MainWindow::moveToOfflineMode()
 {
     qCDebug(lcShell) << "Moving to Offline Mode...";
 
-    // Without a network manager there is nothing to tell or to reset.
+    // Without a network manager there is nothing to tell or to reset. A
+    // network still starting is told and reset once its start has ended.
+    bool resetNow = false;
     if (mNetManager) {
         const bool offlineLogin = mNetManager->isOfflineLogin() != 0;
-        const bool ready = mNetManager->isNetworkReady();
-        if (offlineLogin != ready) {
-            MessageBoxHelper::warning(
-                this, mAppName,
-                tr("The Vireda network is not accessible. To re-enable online features please\n"
-                   "make sure you have a valid Internet connection, then sign out and sign in again."));
+        if (mNetManager->isNetworkStarting()) {
+            mNetManager->whenNetworkStarted(this, [this, offlineLogin] {
+                warnNetworkGone(offlineLogin);
+                if (mNetManager)
+                    mNetManager->resetServiceFlags();
+            });
+        } else {
+            warnNetworkGone(offlineLogin);
+            resetNow = true;
         }
     }
 
@@ -840,12 +845,23 @@ void MainWindow::moveToOfflineMode()
     ui->btnSuggestion->setEnabled(false);
 
     if (mNetManager) {
-        mNetManager->resetServiceFlags();
+        if (resetNow)
+            mNetManager->resetServiceFlags();
         mNetManager->setOfflineLogin(1);
     }
 
     repaint();
     qCDebug(lcShell) << "Move To Offline Successful";
+}
+
+void MainWindow::warnNetworkGone(bool offlineLogin)
+{
+    // Signed in online with the services up, or offline with them down.
+    if (!mNetManager || offlineLogin == mNetManager->isNetworkReady())
+        return;
+    MessageBoxHelper::warning(this, mAppName,
+                              tr("The Vireda network is not accessible. To re-enable online features please\n"
+                                 "make sure you have a valid Internet connection, then sign out and sign in again."));
 }
 
 void MainWindow::suggestionButton_clicked()

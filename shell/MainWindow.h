@@ -133,6 +133,9 @@ private:
     // The user line: the name with "(Online)" or "(Offline)" in the current language.
     void showUserLine(const QString& userName);
     void showSplashMessage(const QString& message);
+    // The warning of a move to offline mode, when exactly one of the offline
+    // sign-in and the network's readiness holds.
+    void warnNetworkGone(bool offlineLogin);
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::vector<std::unique_ptr<QTranslator>> mTranslators;
