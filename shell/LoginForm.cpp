@@ -1,7 +1,7 @@
 #include "LoginForm.h"
 
+#include "DatabaseCheck.h"
 #include "DialogFit.h"
-#include "IDbManager.h"
 #include "IMainWindow.h"
 #include "INetManager.h"
 #include "IResource.h"
@@ -15,16 +15,17 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 
-LoginForm::LoginForm(IMainWindow* mainWindow)
+LoginForm::LoginForm(IMainWindow* mainWindow, DatabaseCheck* databaseCheck)
     : QDialog(mainWindow, Qt::WindowSystemMenuHint)
     , mMainWindow(mainWindow)
+    , mDatabaseCheck(databaseCheck)
 {
     setupUi(this);
     mAppName = mSettings.value(SettingsKeys::Version).toString();
     setWindowTitle(mAppName);
 
+    // The store is not loaded here: the file may still be being checked.
     mNetManager = PluginLocator::load<INetManager>(PluginFiles::Courier);
-    mDbManager = PluginLocator::load<IDbManager>(PluginFiles::Storekeeper);
     mLanguageResource = PluginLocator::load<IResource>(PluginFiles::ZoLanguageResource);
 
     lEditUsername->setMaxLength(16);
@@ -86,6 +87,24 @@ bool LoginForm::waitForNetwork(void (LoginForm::*step)())
     return true;
 }
 
+bool LoginForm::waitForDatabase(void (LoginForm::*step)())
+{
+    if (!mDatabaseCheck || !mDatabaseCheck->isPending())
+        return false;
+    if (mWaiting)
+        return true;
+    mWaiting = true;
+    setCursor(Qt::BusyCursor);
+    // A file the learner did not let the program use ends the start-up instead.
+    mDatabaseCheck->whenSettled(this, [this, step](bool usable) {
+        mWaiting = false;
+        unsetCursor();
+        if (usable)
+            (this->*step)();
+    });
+    return true;
+}
+
 void LoginForm::lockToOffline()
 {
     btnRegister->setEnabled(false);
@@ -96,7 +115,7 @@ void LoginForm::lockToOffline()
 
 void LoginForm::showRegistrationForm()
 {
-    if (waitForNetwork(&LoginForm::showRegistrationForm))
+    if (waitForDatabase(&LoginForm::showRegistrationForm) || waitForNetwork(&LoginForm::showRegistrationForm))
         return;
     RegistrationForm registration(mMainWindow, this);
     if (registration.exec() == QDialog::Accepted) {
@@ -113,6 +132,14 @@ void LoginForm::showRegistrationForm()
 
 void LoginForm::greetNewUser()
 {
+    // A damaged file is told before anything else.
+    if (mDatabaseCheck && mDatabaseCheck->isPending()) {
+        mDatabaseCheck->whenSettled(this, [this](bool usable) {
+            if (usable)
+                greetNewUser();
+        });
+        return;
+    }
     // Without a network manager there is no network to report on; the
     // sign-in itself tells the user the plug-in is missing.
     if (!mNetManager) {
@@ -212,8 +239,10 @@ void LoginForm::loginUser()
         lEditUsername->setFocus();
         return;
     }
-    // Online, the peer is reached only once the network has started.
-    if (offlineCheckState() == Qt::Unchecked && waitForNetwork(&LoginForm::loginUser))
+    // The user is looked up in the store once its file passed its check;
+    // online, the peer is reached only once the network has started.
+    if (waitForDatabase(&LoginForm::loginUser)
+        || (offlineCheckState() == Qt::Unchecked && waitForNetwork(&LoginForm::loginUser)))
         return;
 
     // The progress dialog lives only as long as the network call: a message

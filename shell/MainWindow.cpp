@@ -2,6 +2,7 @@
 
 #include "AboutSplash.h"
 #include "ContentGate.h"
+#include "DatabaseCheck.h"
 #include "DialogFit.h"
 #include "Echo.h"
 #include "FontSizeSpinBox.h"
@@ -321,9 +322,45 @@ bool MainWindow::prepareDatabase()
 {
     // The manager closes its own connection before the store opens the file.
     std::unique_ptr<ZoDbFileManager> manager = createDbFileManager();
+    // A large file that needs nothing but its check for damage is checked
+    // while the sign-in dialog shows; the store opens it after the verdict.
+    if (QFileInfo(manager->fileName()).size() >= ZoDbFileManager::BackgroundCheckBytes
+        && manager->needsOnlyIntegrityCheck()) {
+        const QString fileName = manager->fileName();
+        manager.reset();
+        mDatabaseCheck = std::make_unique<DatabaseCheck>();
+        connect(mDatabaseCheck.get(), &DatabaseCheck::checked, this, &MainWindow::databaseChecked);
+        mDatabaseCheck->start([fileName] {
+            // A connection of this thread's own.
+            ZoDbFileManager checker(fileName);
+            return checker.isIntact();
+        });
+        return true;
+    }
     const ZoDbFileManager::Outcome outcome = manager->run([this](const QString&) {
         showSplashMessage(tr("Migrating local database.  This could take a few minutes..."));
     });
+    return acceptDatabase(outcome, manager.get());
+}
+
+void MainWindow::databaseChecked(bool intact)
+{
+    bool usable = intact;
+    if (!intact) {
+        qCDebug(lcShell) << "local DB damaged, left as it was";
+        const std::unique_ptr<ZoDbFileManager> manager = createDbFileManager();
+        usable = acceptDatabase(ZoDbFileManager::Damaged, manager.get());
+    }
+    if (usable)
+        loadStore(mStoreListAt);
+    else
+        abortStartup();
+    StartupProbe::mark("dbcheck");
+    mDatabaseCheck->settle(usable);
+}
+
+bool MainWindow::acceptDatabase(ZoDbFileManager::Outcome outcome, ZoDbFileManager* manager)
+{
     const QString title = QStringLiteral("Vireda");
     switch (outcome) {
     case ZoDbFileManager::Ready:
@@ -372,27 +409,13 @@ void MainWindow::loadGeneralPlugins()
     }
 
     if (!prepareDatabase()) {
-        mStartupAborted = true;
-        QApplication::closeAllWindows();
-        // Queued, so that it also ends a loop that has not started yet.
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        abortStartup();
         return;
     }
-
-    const QString dbFile = PluginLocator::treeName(PluginFiles::Storekeeper);
-    if (QObject* instance = PluginLocator::instance(dbFile)) {
-        mDbManager = qobject_cast<IDbManager*>(instance);
-        mLoadedPlugins.append(dbFile);
-        for (QLatin1String resource :
-             {PluginFiles::ZoSILResource, PluginFiles::ZoLanguageResource, PluginFiles::ZoUserResource,
-              PluginFiles::ZoCountryResource, PluginFiles::ZoFluencyLevelResource, PluginFiles::ZoLearnerLevelResource,
-              PluginFiles::ZoStudyResource, PluginFiles::ZoPluginResource})
-            mLoadedPlugins.append(PluginLocator::treeName(resource));
-        if (mDbManager)
-            settings.setValue(SettingsKeys::DatabaseVersion, mDbManager->dbVersion());
-    } else {
-        mDbManager = nullptr;
-    }
+    // Listed where it would have been had it been loaded now.
+    mStoreListAt = int(mLoadedPlugins.size());
+    if (!mDatabaseCheck || !mDatabaseCheck->isPending())
+        loadStore(mStoreListAt);
 
     showSplashMessage(tr("Initializing Network..."));
 
@@ -411,6 +434,33 @@ void MainWindow::loadGeneralPlugins()
 
     mUserResource = PluginLocator::load<IUserResource>(PluginLocator::treeName(PluginFiles::ZoUserResource));
     mLanguageResource = PluginLocator::load<IResource>(PluginLocator::treeName(PluginFiles::ZoLanguageResource));
+}
+
+void MainWindow::loadStore(int listAt)
+{
+    const QString dbFile = PluginLocator::treeName(PluginFiles::Storekeeper);
+    QObject* instance = PluginLocator::instance(dbFile);
+    mDbManager = instance ? qobject_cast<IDbManager*>(instance) : nullptr;
+    if (!instance)
+        return;
+    QStringList listed{dbFile};
+    for (QLatin1String resource :
+         {PluginFiles::ZoSILResource, PluginFiles::ZoLanguageResource, PluginFiles::ZoUserResource,
+          PluginFiles::ZoCountryResource, PluginFiles::ZoFluencyLevelResource, PluginFiles::ZoLearnerLevelResource,
+          PluginFiles::ZoStudyResource, PluginFiles::ZoPluginResource})
+        listed.append(PluginLocator::treeName(resource));
+    for (int i = 0; i < listed.size(); ++i)
+        mLoadedPlugins.insert(qBound(0, listAt + i, int(mLoadedPlugins.size())), listed.at(i));
+    if (mDbManager)
+        settings.setValue(SettingsKeys::DatabaseVersion, mDbManager->dbVersion());
+}
+
+void MainWindow::abortStartup()
+{
+    mStartupAborted = true;
+    QApplication::closeAllWindows();
+    // Queued, so that it also ends a loop that has not started yet.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 void MainWindow::createTabWidget()
@@ -705,12 +755,16 @@ void MainWindow::deleteTabs(TabDeletion when)
 
 void MainWindow::signIn()
 {
+    // The database check may have ended the start-up meanwhile (the splash
+    // waits for the window from the event loop).
+    if (mStartupAborted)
+        return;
     ui->btnSignIn->setEnabled(false);
     // A network that failed earlier is tried again: the peer may be back. One
     // still starting is not waited for.
     if (mNetManager && !mNetManager->isNetworkStarting() && !mNetManager->isNetworkReady())
         mNetManager->startNetwork();
-    LoginForm login(this);
+    LoginForm login(this, mDatabaseCheck.get());
     StartupProbe::markFirstPaint(&login, "signin");
 
     if (login.exec() != QDialog::Accepted) {
