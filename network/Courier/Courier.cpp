@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -72,6 +73,8 @@ void Courier::finishStartAtShutdown()
 
 Courier::~Courier()
 {
+    for (const std::unique_ptr<QThread>& reader : mReaders)
+        reader->wait();
     qRemovePostRoutine(&Courier::finishStartAtShutdown);
     if (startingManager == this)
         startingManager = nullptr;
@@ -592,6 +595,32 @@ QString Courier::parseTranslationXml(QString xml, ZoDbHelper* lookup, QList<ZoTr
 {
     const ZoDbHelper own;
     return ManifestReader::translations(xml, lookup ? *lookup : own, translations, exercises);
+}
+
+void Courier::parseTranslationXmlInBackground(QString xml, QObject* context, TranslationsRead done)
+{
+    auto read = std::make_shared<ManifestReader::TranslationReply>();
+    mReaders.push_back(std::unique_ptr<QThread>(
+        QThread::create([read, xml = std::move(xml)] { *read = ManifestReader::readTranslations(xml); })));
+    QThread* reader = mReaders.back().get();
+    // Names are looked up on this thread, as the store's connection is used.
+    connect(reader, &QThread::finished, this,
+            [this, reader, read, context = QPointer<QObject>(context), done = std::move(done)] {
+                const auto at = std::find_if(mReaders.begin(), mReaders.end(),
+                                             [reader](const std::unique_ptr<QThread>& t) { return t.get() == reader; });
+                if (at != mReaders.end()) {
+                    (*at)->wait();
+                    mReaders.erase(at);
+                }
+                if (!context)
+                    return;
+                QList<ZoTranslation> translations;
+                QList<ZoExercise> exercises;
+                const ZoDbHelper lookup;
+                const QString result = ManifestReader::translations(*read, lookup, &translations, &exercises);
+                done(result, translations, exercises);
+            });
+    reader->start();
 }
 
 // ---------------------------------------------------------------- uploads

@@ -21,8 +21,10 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class BridgeLibrary;
+class QThread;
 class IDbManager;
 class IResource;
 class IUserResource;
@@ -69,6 +71,7 @@ public:
     QString getMyIps() override;
     QString parseTranslationXml(QString xml, ZoDbHelper* lookup, QList<ZoTranslation>* translations,
                                 QList<ZoExercise>* exercises) override;
+    void parseTranslationXmlInBackground(QString xml, QObject* context, TranslationsRead done) override;
     int downloadExercise(QString persistentId) override;
     int cancelDownload(int handle) override;
     bool isNetworkReady() override;
@@ -157,4 +160,6 @@ private:
     std::atomic<bool> mStarting{true};
     // Waiting for that end; only the window's thread touches them.
     QList<QPair<QPointer<QObject>, std::function<void()>>> mOnStarted;
+    // The threads reading translation downloads; waited for when the manager goes.
+    std::vector<std::unique_ptr<QThread>> mReaders;
 };

@@ -144,6 +144,9 @@ private slots:
     void translationFromXml();
     void parseTranslationXml_data();
     void parseTranslationXml();
+    void parseTranslationXmlInBackground_data();
+    void parseTranslationXmlInBackground();
+    void translationsReadForNobody();
     void resultsOutliveManager();
 
     void uploads_data();
@@ -1446,6 +1449,70 @@ void TestCourier::parseTranslationXml()
         QCOMPARE(found.at(i + 1).pId(), translations.at(i));
         QCOMPARE(found.at(i + 1).persistentExerciseIds().last(), exercises.at(i + 1).pId());
     }
+}
+
+void TestCourier::parseTranslationXmlInBackground_data()
+{
+    parseTranslationXml_data();
+}
+
+// The same reading with the text read on a thread of its own: the answer
+// comes from the event loop, never within the call, and is the same.
+void TestCourier::parseTranslationXmlInBackground()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, result);
+    QFETCH(QStringList, terms);
+    QFETCH(QStringList, translations);
+    QObject context;
+    int calls = 0;
+    QString got;
+    QList<ZoExercise> exercises;
+    QList<ZoTranslation> found;
+    mNet->parseTranslationXmlInBackground(xml, &context,
+                                          [&](QString reply, QList<ZoTranslation> read, QList<ZoExercise> named) {
+                                              ++calls;
+                                              got = reply;
+                                              found = read;
+                                              exercises = named;
+                                          });
+    QCOMPARE(calls, 0);
+    QTRY_COMPARE(calls, 1);
+    QCOMPARE(got, result);
+    QCOMPARE(exercises.size(), terms.size());
+    QCOMPARE(found.size(), translations.size());
+    for (int i = 0; i < terms.size(); ++i) {
+        QCOMPARE(exercises.at(i).term(), terms.at(i));
+        QCOMPARE(exercises.at(i).voice(), QStringLiteral("speaker_%1").arg(terms.at(i).right(1)));
+        QCOMPARE(exercises.at(i).language(), QStringLiteral("French"));
+        QCOMPARE(found.at(i).pId(), translations.at(i));
+        QCOMPARE(found.at(i).persistentExerciseIds().last(), exercises.at(i).pId());
+    }
+}
+
+// A reading whose asker is gone, or whose manager goes before the answer,
+// answers nobody; the manager waits for its threads before it goes.
+void TestCourier::translationsReadForNobody()
+{
+    const QString xml = statusReply("1", "downloadTranslation", translationElement("2") + exerciseElement("2"));
+    int unwanted = 0;
+    int answered = 0;
+    auto count = [](int* calls) { return [calls](QString, QList<ZoTranslation>, QList<ZoExercise>) { ++*calls; }; };
+    QObject context;
+    {
+        QObject gone;
+        mNet->parseTranslationXmlInBackground(xml, &gone, count(&unwanted));
+    }
+    mNet->parseTranslationXmlInBackground(xml, &context, count(&answered));
+    QTRY_COMPARE(answered, 1);
+    // The answer comes from the event loop: the manager goes first.
+    mNet->parseTranslationXmlInBackground(xml, &context, count(&unwanted));
+    delete mNet;
+    mNet = loadManager();
+    QVERIFY(mNet);
+    QCoreApplication::processEvents();
+    QCOMPARE(unwanted, 0);
+    QCOMPARE(answered, 1);
 }
 
 void TestCourier::resultsOutliveManager()

@@ -386,6 +386,59 @@ private slots:
         QFile::remove(soundPath);
     }
 
+    void stoppedWhileTranslationsRead_data()
+    {
+        QTest::addColumn<QString>("n");
+        QTest::addColumn<bool>("cancel"); // the learner cancels; else the job is dropped
+        QTest::newRow("cancelled") << "H1" << true;
+        QTest::newRow("dropped") << "H2" << false;
+    }
+
+    // The translations are read off the window's thread: a job cancelled or
+    // dropped meanwhile hears nothing of the reading, and stores nothing.
+    void stoppedWhileTranslationsRead()
+    {
+        QFETCH(QString, n);
+        QFETCH(bool, cancel);
+        QVERIFY(QDir().mkpath(QStringLiteral("Content")));
+        const QString soundPath = QStringLiteral("Content/chien%1.ogg").arg(n);
+        QVERIFY(writeFile(soundPath, kWav));
+        const ZoExercise exercise = foundExercise(n);
+        QVERIFY(!exercise.pId().isEmpty());
+        bridge().setDefault(QStringLiteral("getDownloadXml"), exerciseDocument(n));
+        bridge().queue(QStringLiteral("getTranslationXml"),
+                       statusReply(QStringLiteral("1"), QStringLiteral("downloadTranslation"),
+                                   translationElement(n) + exerciseElement(n)));
+
+        auto transfer = std::make_unique<DownloadTransfer>(CourierOverFakeBridge::manager(), store());
+        QList<DownloadFailure> failures;
+        QSignalSpy completed(transfer.get(), &DownloadTransfer::completed);
+        connect(transfer.get(), &DownloadTransfer::failed, this, [&](DownloadFailure reason) { failures << reason; });
+        // Done at the first look: the reading begins right after the last
+        // progress, and its answer comes from the event loop after this.
+        connect(transfer.get(), &DownloadTransfer::progress, this, [&](int value) {
+            if (value == 100)
+                QMetaObject::invokeMethod(
+                    this,
+                    [&] {
+                        if (cancel)
+                            transfer->cancel();
+                        else
+                            transfer.reset();
+                    },
+                    Qt::QueuedConnection);
+        });
+        transfer->startExercise(exercise);
+        QTRY_VERIFY(!transfer || !transfer->isRunning());
+        // The reading's answer has come by now and changed nothing.
+        QTest::qWait(100);
+        QCOMPARE(callsOf(bridge(), "getTranslationXml"), 1);
+        QCOMPARE(completed.size(), 0);
+        QCOMPARE(failures, cancel ? QList<DownloadFailure>{DownloadFailure::Cancelled} : QList<DownloadFailure>{});
+        QCOMPARE(storedIdOf(exercise.pId()), 0);
+        QFile::remove(soundPath);
+    }
+
     // A sound named like one of Qt's resources is looked at in "Content".
     void soundCheckLooksAtTheFile()
     {

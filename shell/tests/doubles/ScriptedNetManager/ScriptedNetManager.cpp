@@ -310,6 +310,18 @@ QString ScriptedNetManager::parseTranslationXml(QString xml, ZoDbHelper*, QList<
     return next(QStringLiteral("parseTranslationXml"), QString());
 }
 
+void ScriptedNetManager::parseTranslationXmlInBackground(QString xml, QObject* context, TranslationsRead done)
+{
+    const QString result = parseTranslationXml(xml, nullptr, nullptr, nullptr);
+    QMetaObject::invokeMethod(
+        this,
+        [context = QPointer<QObject>(context), done = std::move(done), result] {
+            if (context)
+                done(result, {}, {});
+        },
+        Qt::QueuedConnection);
+}
+
 int ScriptedNetManager::downloadExercise(QString persistentId)
 {
     log(QStringLiteral("downloadExercise"), {persistentId});
