@@ -59,11 +59,12 @@ public:
                                         QList<ZoExercise>* exercises) = 0;
     using TranslationsRead =
         std::function<void(QString result, QList<ZoTranslation> translations, QList<ZoExercise> exercises)>;
-    // parseTranslationXml with the text read on a thread of its own, so that
-    // a long document never holds up the caller: done runs on the caller's
-    // thread, from its event loop, with the result and the two lists, unless
+    // getTranslationXml and parseTranslationXml of the document on a thread
+    // of their own, so that a long one never holds up the caller: done runs
+    // on the caller's thread, from its event loop, with parseTranslationXml's
+    // result and lists (an empty result when there is no document), unless
     // context is gone by then.
-    virtual void parseTranslationXmlInBackground(QString xml, QObject* context, TranslationsRead done) = 0;
+    virtual void readTranslationsInBackground(int handle, QObject* context, TranslationsRead done) = 0;
     virtual int downloadExercise(QString persistentId) = 0;
     virtual int cancelDownload(int handle) = 0;
     virtual bool isNetworkReady() = 0;

@@ -326,6 +326,7 @@ QString Courier::getDownloadXml(int handle)
 QString Courier::getTranslationXml(int handle)
 {
     awaitStart();
+    const std::lock_guard<std::mutex> lock(mTranslationFetch);
     return mBridge ? mBridge->text("getTranslationXml", handle) : QString();
 }
 
@@ -597,11 +598,25 @@ QString Courier::parseTranslationXml(QString xml, ZoDbHelper* lookup, QList<ZoTr
     return ManifestReader::translations(xml, lookup ? *lookup : own, translations, exercises);
 }
 
-void Courier::parseTranslationXmlInBackground(QString xml, QObject* context, TranslationsRead done)
+void Courier::readTranslationsInBackground(int handle, QObject* context, TranslationsRead done)
 {
+    awaitStart();
+    // Resolved here; the fetch and the reading are the thread's.
+    std::function<QString()> fetch = mBridge ? mBridge->textCall("getTranslationXml", handle) : nullptr;
+    std::function<int()> detach = mBridge ? mBridge->intCall("detachThread") : nullptr;
     auto read = std::make_shared<ManifestReader::TranslationReply>();
-    mReaders.push_back(std::unique_ptr<QThread>(
-        QThread::create([read, xml = std::move(xml)] { *read = ManifestReader::readTranslations(xml); })));
+    mReaders.push_back(std::unique_ptr<QThread>(QThread::create([this, read, fetch, detach] {
+        QString xml;
+        if (fetch) {
+            const std::lock_guard<std::mutex> lock(mTranslationFetch);
+            xml = fetch();
+        }
+        // The virtual machine forgets this thread again.
+        if (detach)
+            detach();
+        if (!xml.isEmpty())
+            *read = ManifestReader::readTranslations(xml);
+    })));
     QThread* reader = mReaders.back().get();
     // Names are looked up on this thread, as the store's connection is used.
     connect(reader, &QThread::finished, this,
@@ -617,7 +632,10 @@ void Courier::parseTranslationXmlInBackground(QString xml, QObject* context, Tra
                 QList<ZoTranslation> translations;
                 QList<ZoExercise> exercises;
                 const ZoDbHelper lookup;
-                const QString result = ManifestReader::translations(*read, lookup, &translations, &exercises);
+                // No document: an empty result.
+                const QString result = read->result.isEmpty()
+                                           ? QString()
+                                           : ManifestReader::translations(*read, lookup, &translations, &exercises);
                 done(result, translations, exercises);
             });
     reader->start();

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -71,7 +72,7 @@ public:
     QString getMyIps() override;
     QString parseTranslationXml(QString xml, ZoDbHelper* lookup, QList<ZoTranslation>* translations,
                                 QList<ZoExercise>* exercises) override;
-    void parseTranslationXmlInBackground(QString xml, QObject* context, TranslationsRead done) override;
+    void readTranslationsInBackground(int handle, QObject* context, TranslationsRead done) override;
     int downloadExercise(QString persistentId) override;
     int cancelDownload(int handle) override;
     bool isNetworkReady() override;
@@ -162,4 +163,6 @@ private:
     QList<QPair<QPointer<QObject>, std::function<void()>>> mOnStarted;
     // The threads reading translation downloads; waited for when the manager goes.
     std::vector<std::unique_ptr<QThread>> mReaders;
+    // The bridge keeps one translation document at a time: one fetch at a time.
+    std::mutex mTranslationFetch;
 };

@@ -5,6 +5,8 @@
 #include "PeerReply.h"
 #include "ZoDbHelper.h"
 
+#include <algorithm>
+
 namespace {
 
 // Children of a reply element: under "body.<reply>" when the map holds the
@@ -117,6 +119,20 @@ ManifestReader::TranslationReply ManifestReader::readTranslations(const QString&
         read.exercises.append(PeerReply::mapOf(element));
     for (const QDomElement& element : translationElements)
         read.translations.append(PeerReply::mapOf(element).entries());
+    // Its texts become fields of the downloaded exercise: none may be longer
+    // than a term, or nothing of the reply is used.
+    const auto tooLong = [](const QHash<QString, QString>& entries) {
+        return std::any_of(entries.cbegin(), entries.cend(),
+                           [](const QString& text) { return text.size() > ContentGate::MaxTermLength; });
+    };
+    const bool refused = std::any_of(read.exercises.cbegin(), read.exercises.cend(),
+                                     [&tooLong](const XmlPathMap& map) { return tooLong(map.entries()); })
+                         || std::any_of(read.translations.cbegin(), read.translations.cend(), tooLong);
+    if (refused) {
+        qCDebug(lcNetwork).noquote()
+            << QStringLiteral("refused translations: a text longer than %1 characters").arg(ContentGate::MaxTermLength);
+        return TranslationReply{QStringLiteral("setContent failed"), {}, {}};
+    }
     read.result = QStringLiteral("OK");
     return read;
 }

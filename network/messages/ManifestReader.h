@@ -33,8 +33,9 @@ public:
     // part of reading it that may run on a thread of its own.
     struct TranslationReply
     {
-        // "OK", "setContent failed" (unreadable or past a limit) or
-        // "ExerciseHasNoTranslations" (status -1).
+        // "OK", "setContent failed" (unreadable, or past a limit: a row
+        // count, or a text longer than a term) or "ExerciseHasNoTranslations"
+        // (status -1).
         QString result;
         // The paths of each exercise element of the reply, in document order.
         QList<XmlPathMap> exercises;

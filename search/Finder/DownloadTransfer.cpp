@@ -329,30 +329,25 @@ DownloadFailure DownloadTransfer::readMember(const QString& text, const QString&
 
 void DownloadTransfer::addTranslations(ZoExercise* target, void (DownloadTransfer::*then)())
 {
-    const QString text = mNet->getTranslationXml(mHandle);
-    // No document: the exercise has no translations.
-    if (text.isEmpty()) {
-        (this->*then)();
-        return;
-    }
-    // Read off the window's thread: the document may be long. A job stopped
-    // meanwhile hears nothing of it.
+    // Fetched and read off the window's thread: the document may be long. A
+    // job stopped meanwhile hears nothing of it.
     const int reading = ++mReading;
-    mNet->parseTranslationXmlInBackground(text, this,
-                                          [this, target, then, reading](const QString& reply,
-                                                                        const QList<ZoTranslation>& translations,
-                                                                        const QList<ZoExercise>& terms) {
-                                              if (reading != mReading || !mRunning)
-                                                  return;
-                                              if (reply != QLatin1String("OK")
-                                                  && reply != QLatin1String("ExerciseHasNoTranslations")) {
-                                                  qCDebug(lcSearch) << "translations not read:" << reply;
-                                                  fail(DownloadFailure::Parsing);
-                                                  return;
-                                              }
-                                              mStore.addTranslations(translations, terms, target);
-                                              (this->*then)();
-                                          });
+    mNet->readTranslationsInBackground(mHandle, this,
+                                       [this, target, then, reading](const QString& reply,
+                                                                     const QList<ZoTranslation>& translations,
+                                                                     const QList<ZoExercise>& terms) {
+                                           if (reading != mReading || !mRunning)
+                                               return;
+                                           // No document, or none of its own: the exercise has no translations.
+                                           if (!reply.isEmpty() && reply != QLatin1String("OK")
+                                               && reply != QLatin1String("ExerciseHasNoTranslations")) {
+                                               qCDebug(lcSearch) << "translations not read:" << reply;
+                                               fail(DownloadFailure::Parsing);
+                                               return;
+                                           }
+                                           mStore.addTranslations(translations, terms, target);
+                                           (this->*then)();
+                                       });
 }
 
 DownloadFailure DownloadTransfer::contentRefusal()

@@ -144,8 +144,8 @@ private slots:
     void translationFromXml();
     void parseTranslationXml_data();
     void parseTranslationXml();
-    void parseTranslationXmlInBackground_data();
-    void parseTranslationXmlInBackground();
+    void readTranslationsInBackground_data();
+    void readTranslationsInBackground();
     void translationsReadForNobody();
     void resultsOutliveManager();
 
@@ -1423,6 +1423,17 @@ void TestCourier::parseTranslationXml_data()
     QTest::newRow("one exercise for two translations")
         << reply(translationElement("2") + exerciseElement("2") + translationElement("2")) << "OK"
         << QStringList{"chien 2"} << QStringList{"TR-2"};
+    // Its texts become fields of the exercise: none may be longer than a term.
+    const auto withTerm = [&reply](int length) {
+        const QString term = QString(length - 1, QLatin1Char('x')) + QLatin1Char('5');
+        return reply(translationElement("5") + exerciseElement("5").replace("chien 5", term));
+    };
+    QTest::newRow("a term as long as a term may be")
+        << withTerm(ContentGate::MaxTermLength) << "OK"
+        << QStringList{QString(ContentGate::MaxTermLength - 1, QLatin1Char('x')) + QLatin1Char('5')}
+        << QStringList{"TR-5"};
+    QTest::newRow("a term longer") << withTerm(ContentGate::MaxTermLength + 1) << "setContent failed" << QStringList()
+                                   << QStringList();
     QTest::newRow("no translations") << statusReply("-1") << "ExerciseHasNoTranslations" << QStringList()
                                      << QStringList();
     QTest::newRow("not XML") << "<message>"
@@ -1451,33 +1462,36 @@ void TestCourier::parseTranslationXml()
     }
 }
 
-void TestCourier::parseTranslationXmlInBackground_data()
+void TestCourier::readTranslationsInBackground_data()
 {
     parseTranslationXml_data();
+    QTest::newRow("no document") << QString() << QString() << QStringList() << QStringList();
 }
 
-// The same reading with the text read on a thread of its own: the answer
-// comes from the event loop, never within the call, and is the same.
-void TestCourier::parseTranslationXmlInBackground()
+// The document fetched and read on a thread of its own: the answer comes
+// from the event loop, never within the call, and is the same.
+void TestCourier::readTranslationsInBackground()
 {
     QFETCH(QString, xml);
     QFETCH(QString, result);
     QFETCH(QStringList, terms);
     QFETCH(QStringList, translations);
+    mBridge.queue(QStringLiteral("getTranslationXml"), xml);
     QObject context;
     int calls = 0;
-    QString got;
+    QString got = QStringLiteral("unanswered");
     QList<ZoExercise> exercises;
     QList<ZoTranslation> found;
-    mNet->parseTranslationXmlInBackground(xml, &context,
-                                          [&](QString reply, QList<ZoTranslation> read, QList<ZoExercise> named) {
-                                              ++calls;
-                                              got = reply;
-                                              found = read;
-                                              exercises = named;
-                                          });
+    mNet->readTranslationsInBackground(3, &context,
+                                       [&](QString reply, QList<ZoTranslation> read, QList<ZoExercise> named) {
+                                           ++calls;
+                                           got = reply;
+                                           found = read;
+                                           exercises = named;
+                                       });
     QCOMPARE(calls, 0);
     QTRY_COMPARE(calls, 1);
+    QCOMPARE(mBridge.lastArgs(QStringLiteral("getTranslationXml")), QStringList{"3"});
     QCOMPARE(got, result);
     QCOMPARE(exercises.size(), terms.size());
     QCOMPARE(found.size(), translations.size());
@@ -1495,18 +1509,19 @@ void TestCourier::parseTranslationXmlInBackground()
 void TestCourier::translationsReadForNobody()
 {
     const QString xml = statusReply("1", "downloadTranslation", translationElement("2") + exerciseElement("2"));
+    mBridge.setDefault(QStringLiteral("getTranslationXml"), xml);
     int unwanted = 0;
     int answered = 0;
     auto count = [](int* calls) { return [calls](QString, QList<ZoTranslation>, QList<ZoExercise>) { ++*calls; }; };
     QObject context;
     {
         QObject gone;
-        mNet->parseTranslationXmlInBackground(xml, &gone, count(&unwanted));
+        mNet->readTranslationsInBackground(1, &gone, count(&unwanted));
     }
-    mNet->parseTranslationXmlInBackground(xml, &context, count(&answered));
+    mNet->readTranslationsInBackground(2, &context, count(&answered));
     QTRY_COMPARE(answered, 1);
     // The answer comes from the event loop: the manager goes first.
-    mNet->parseTranslationXmlInBackground(xml, &context, count(&unwanted));
+    mNet->readTranslationsInBackground(3, &context, count(&unwanted));
     delete mNet;
     mNet = loadManager();
     QVERIFY(mNet);

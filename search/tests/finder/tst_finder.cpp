@@ -716,7 +716,8 @@ private slots:
     {
         QVERIFY(threeResults({{"downloadExercise", "1 | 2 | 3"}, {"getDownloadStatus.2", "10 | 20 | 30 | 100"}}));
         downloadRow(0);
-        QCOMPARE(faces(), QStringList{"complete"});
+        // Its translations are read off the window's thread: it completes from the event loop.
+        QTRY_COMPARE(faces(), QStringList{"complete"});
         downloadRow(1);
         downloadRow(2);
         QCOMPARE(faces(), QStringList({"complete", "running", "Queued"}));

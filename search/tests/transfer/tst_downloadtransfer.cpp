@@ -334,6 +334,14 @@ private slots:
                                                << kWav << none << false << F::OtherExercise;
         QTest::newRow("translations unreadable")
             << "G3" << exerciseDocument("G3") << "100" << kWav << "<<not xml" << false << F::Parsing;
+        QTest::newRow("a translation longer than a term")
+            << "G6" << exerciseDocument("G6") << "100" << kWav
+            << statusReply(QStringLiteral("1"), QStringLiteral("downloadTranslation"),
+                           translationElement(QStringLiteral("G7"))
+                               + exerciseElement(QStringLiteral("G7"))
+                                     .replace(QStringLiteral("chien G7"),
+                                              QString(ContentGate::MaxTermLength + 1, QLatin1Char('w'))))
+            << false << F::Parsing;
         QTest::newRow("the learner's own file named")
             << "G4" << exerciseDocument("G4") << "100" << QByteArray() << none << true << F::SoundRefused;
         QTest::newRow("the learner's own file named, refused by the client")
@@ -432,7 +440,7 @@ private slots:
         QTRY_VERIFY(!transfer || !transfer->isRunning());
         // The reading's answer has come by now and changed nothing.
         QTest::qWait(100);
-        QCOMPARE(callsOf(bridge(), "getTranslationXml"), 1);
+        QTRY_COMPARE(callsOf(bridge(), "getTranslationXml"), 1);
         QCOMPARE(completed.size(), 0);
         QCOMPARE(failures, cancel ? QList<DownloadFailure>{DownloadFailure::Cancelled} : QList<DownloadFailure>{});
         QCOMPARE(storedIdOf(exercise.pId()), 0);

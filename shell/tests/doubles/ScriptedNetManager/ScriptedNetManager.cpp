@@ -310,9 +310,10 @@ QString ScriptedNetManager::parseTranslationXml(QString xml, ZoDbHelper*, QList<
     return next(QStringLiteral("parseTranslationXml"), QString());
 }
 
-void ScriptedNetManager::parseTranslationXmlInBackground(QString xml, QObject* context, TranslationsRead done)
+void ScriptedNetManager::readTranslationsInBackground(int handle, QObject* context, TranslationsRead done)
 {
-    const QString result = parseTranslationXml(xml, nullptr, nullptr, nullptr);
+    const QString xml = getTranslationXml(handle);
+    const QString result = xml.isEmpty() ? QString() : parseTranslationXml(xml, nullptr, nullptr, nullptr);
     QMetaObject::invokeMethod(
         this,
         [context = QPointer<QObject>(context), done = std::move(done), result] {
