@@ -1005,6 +1005,40 @@ private slots:
                  qPrintable(QStringLiteral("%1 px for rows of %2").arg(table()->viewport()->height()).arg(row)));
     }
 
+    void kindChoicesAfterFontChange_data() { ScreenTexts::addLanguageAndFontRows(); }
+
+    // The font changed while the tab is open, as the main window changes it:
+    // the application's font first, then fontChanged(). The choice between
+    // exercises and lessons shows whole beside Help in an 800 px window.
+    void kindChoicesAfterFontChange()
+    {
+        QFETCH(bool, german);
+        QFETCH(int, pointSize);
+        std::unique_ptr<ScreenTexts::German> de;
+        if (german) {
+            de = std::make_unique<ScreenTexts::German>();
+            mForm->retranslateView();
+        }
+        form()->resize(780, 500);
+        QApplication::processEvents();
+        ScreenTexts::PointSize size(pointSize);
+        mFixture.host()->changeFont(pointSize);
+        for (const char* name : {"rbSearchExercises", "rbSearchLessons"}) {
+            auto* choice = child<QRadioButton>(name);
+            QTRY_VERIFY2(choice->width() >= choice->sizeHint().width(),
+                         qPrintable(QStringLiteral("%1: %2 of %3 px")
+                                        .arg(choice->text())
+                                        .arg(choice->width())
+                                        .arg(choice->sizeHint().width())));
+        }
+        QTRY_VERIFY2(ScreenTexts::cut(form()).isEmpty(), qPrintable(ScreenTexts::cut(form()).join("; ")));
+        mFixture.host()->changeFont(10);
+        if (de) {
+            de.reset();
+            mForm->retranslateView();
+        }
+    }
+
     void textsOnScreen_data() { ScreenTexts::addLanguageAndFontRows(); }
 
     // The results' headers, the group boxes, the download bars made before a
