@@ -414,8 +414,10 @@ void MainWindow::loadGeneralPlugins()
     }
     // Listed where it would have been had it been loaded now.
     mStoreListAt = int(mLoadedPlugins.size());
-    if (!mDatabaseCheck || !mDatabaseCheck->isPending())
+    if (!mDatabaseCheck || !mDatabaseCheck->isPending()) {
+        StartupProbe::mark("dbcheck");
         loadStore(mStoreListAt);
+    }
 
     showSplashMessage(tr("Initializing Network..."));
 

@@ -1,6 +1,7 @@
 // Runs the two sides of the lesson download benchmark against one stand-alone
 // peer service: one tree uploads a lesson of 50 exercises, a second downloads
-// it through the download bar; prints the second's figures.
+// it through the download bar; prints the second's figures and its goal.
+// Exit status 0 when the goal held.
 
 #include "AgentProcess.h"
 #include "PeerServiceProcess.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     QFile result(downloader->filePath(QStringLiteral("result.txt")));
     if (!result.open(QIODevice::ReadOnly))
         return 1;
-    std::fputs(result.readAll().constData(), stdout);
-    return 0;
+    const QByteArray figures = result.readAll();
+    std::fputs(figures.constData(), stdout);
+    return figures.contains(": held\n") ? 0 : 1;
 }
