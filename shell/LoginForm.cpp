@@ -74,15 +74,8 @@ bool LoginForm::waitForNetwork(void (LoginForm::*step)())
 {
     if (!mNetManager || !mNetManager->isNetworkStarting())
         return false;
-    // One step waits at a time; the dialog keeps answering meanwhile.
-    if (mWaiting)
-        return true;
-    mWaiting = true;
-    setCursor(Qt::BusyCursor);
-    mNetManager->whenNetworkStarted(this, [this, step] {
-        mWaiting = false;
-        unsetCursor();
-        (this->*step)();
+    holdStep(step, [this](const std::function<void(bool)>& resume) {
+        mNetManager->whenNetworkStarted(this, [resume] { resume(true); });
     });
     return true;
 }
@@ -91,18 +84,24 @@ bool LoginForm::waitForDatabase(void (LoginForm::*step)())
 {
     if (!mDatabaseCheck || !mDatabaseCheck->isPending())
         return false;
+    // A file the learner did not let the program use ends the start-up instead.
+    holdStep(step, [this](const std::function<void(bool)>& resume) { mDatabaseCheck->whenSettled(this, resume); });
+    return true;
+}
+
+void LoginForm::holdStep(void (LoginForm::*step)(), const std::function<void(std::function<void(bool)>)>& whenReady)
+{
+    // One step waits at a time; the dialog keeps answering meanwhile.
     if (mWaiting)
-        return true;
+        return;
     mWaiting = true;
     setCursor(Qt::BusyCursor);
-    // A file the learner did not let the program use ends the start-up instead.
-    mDatabaseCheck->whenSettled(this, [this, step](bool usable) {
+    whenReady([this, step](bool goOn) {
         mWaiting = false;
         unsetCursor();
-        if (usable)
+        if (goOn)
             (this->*step)();
     });
-    return true;
 }
 
 void LoginForm::lockToOffline()

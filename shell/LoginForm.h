@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QString>
 
+#include <functional>
+
 class DatabaseCheck;
 class IMainWindow;
 class INetManager;
@@ -38,6 +40,8 @@ private:
     bool networkReady() const;
     // While the database check runs: step runs once its verdict allows, and true.
     bool waitForDatabase(void (LoginForm::*step)());
+    // Holds step, with a busy cursor, until whenReady tells whether it may go on.
+    void holdStep(void (LoginForm::*step)(), const std::function<void(std::function<void(bool)>)>& whenReady);
     // While the network's start runs: step runs once it has ended, and true.
     bool waitForNetwork(void (LoginForm::*step)());
     // The known cause of a failed network start in words, else "otherwise".
