@@ -9,25 +9,17 @@
 // translations of terms as long as a term may be.
 
 #include "ContentGate.h"
-#include "CourierOverFakeBridge.h"
+#include "DownloadBenchTree.h"
 #include "DownloadStore.h"
 #include "DownloadTransfer.h"
 #include "FakePeerReplies.h"
 #include "Heartbeat.h"
-#include "IDbManager.h"
-#include "INetManager.h"
 #include "MallocTuning.h"
-#include "PluginFiles.h"
-#include "PluginLocator.h"
 #include "ProcessMemory.h"
-#include "TestDatabase.h"
-#include "WizardTestTree.h"
 #include "ZoDbHelper.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTextStream>
 
@@ -66,17 +58,6 @@ QString translationReply(const QString& prefix, int count, int termLength)
     return statusReply(QStringLiteral("1"), QStringLiteral("downloadTranslation"), inner);
 }
 
-ZoExercise foundExercise(FakeBridge& bridge, const QString& n)
-{
-    bridge.queue(QStringLiteral("sendQuery"), exerciseQueryReply(exerciseElement(n), 1));
-    int status = 0;
-    int total = 0;
-    return CourierOverFakeBridge::manager()
-        ->queryExercises({{"Term", "x"}, {"LanguageID", "fra"}, {"MaxResults", "20"}, {"PageNum", "1"}}, &status,
-                         &total)
-        .value(0);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,20 +67,12 @@ int main(int argc, char** argv)
     MallocTuning::apply();
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    WizardTestTree tree;
-    CourierOverFakeBridge courier;
-    if (!tree.isValid() || !courier.install(tree.tree())
-        || !TestDatabase::createFile(tree.tree().filePath(QStringLiteral("vireda.db")))) {
-        out << "cannot set up the tree\n";
+    DownloadBenchTree tree;
+    if (!tree.setUp(out))
         return 1;
-    }
-    IDbManager* store = PluginLocator::load<IDbManager>(PluginFiles::Storekeeper);
-    INetManager* net = CourierOverFakeBridge::manager();
-    if (!store || !net) {
-        out << "cannot load the store or the network manager\n";
-        return 1;
-    }
-    QDir().mkpath(QStringLiteral("Content"));
+    IDbManager* store = tree.store();
+    INetManager* net = tree.net();
+    CourierOverFakeBridge& courier = tree.courier();
     out << "An exercise downloaded with its translations; goal: the window's thread never silent " << Heartbeat::GoalMs
         << " ms, a reply within every limit stored, one with a text longer than a term refused with nothing stored\n";
     out.flush();
@@ -121,7 +94,7 @@ int main(int argc, char** argv)
         FakeBridge& bridge = courier.bridge();
         bridge.reset();
         const QString n = QLatin1String(row.n);
-        const ZoExercise exercise = foundExercise(bridge, n);
+        const ZoExercise exercise = courier.foundExercise(n);
         QFile sound(QStringLiteral("Content/chien%1.ogg").arg(n));
         if (exercise.pId().isEmpty() || !sound.open(QIODevice::WriteOnly) || sound.write(kWav) != kWav.size()) {
             out << "cannot set up the row\n";
@@ -136,19 +109,10 @@ int main(int argc, char** argv)
         const double residentBefore = ProcessMemory::residentMiB();
 
         DownloadTransfer transfer(net, store);
-        QEventLoop loop;
-        DownloadFailure failure = DownloadFailure::None;
-        QObject::connect(&transfer, &DownloadTransfer::failed, &loop, [&](DownloadFailure reason) {
-            failure = reason;
-            loop.quit();
-        });
-        QObject::connect(&transfer, &DownloadTransfer::completed, &loop, &QEventLoop::quit);
         QElapsedTimer total;
         total.start();
         Heartbeat heartbeat;
-        transfer.startExercise(exercise);
-        if (transfer.isRunning())
-            loop.exec();
+        const DownloadFailure failure = DownloadBenchTree::download(transfer, exercise);
         heartbeat.stop();
         const double ms = total.nsecsElapsed() / 1e6;
         const double longest = heartbeat.longest();
@@ -170,8 +134,6 @@ int main(int argc, char** argv)
             << " MiB: " << Heartbeat::verdict(rowHeld) << '\n';
         out.flush();
     }
-    CourierOverFakeBridge::unload();
-    delete PluginLocator::instance(PluginFiles::Storekeeper);
     out << (held ? "goal held\n" : "goal MISSED\n");
     return held ? 0 : 1;
 }

@@ -93,16 +93,8 @@ class TestDownloadTransfer : public QObject
 
     FakeBridge& bridge() { return mCourier.bridge(); }
 
-    ZoExercise foundExercise(const QString& n)
-    {
-        bridge().queue(QStringLiteral("sendQuery"), exerciseQueryReply(exerciseElement(n), 1));
-        int status = 0;
-        int total = 0;
-        return CourierOverFakeBridge::manager()
-            ->queryExercises({{"Term", "x"}, {"LanguageID", "fra"}, {"MaxResults", "20"}, {"PageNum", "1"}}, &status,
-                             &total)
-            .value(0);
-    }
+    // A found exercise: the first of a search reply.
+    ZoExercise foundExercise(const QString& n) { return mCourier.foundExercise(n); }
 
     // Members E-<n>1, E-<n>2, ...; the lesson itself among them when listsItself.
     ZoLesson foundLesson(const QString& n, int members, bool listsItself)
