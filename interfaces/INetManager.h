@@ -57,6 +57,14 @@ public:
     virtual QString getMyIps() = 0;
     virtual QString parseTranslationXml(QString xml, ZoDbHelper* lookup, QList<ZoTranslation>* translations,
                                         QList<ZoExercise>* exercises) = 0;
+    using TranslationsRead =
+        std::function<void(QString result, QList<ZoTranslation> translations, QList<ZoExercise> exercises)>;
+    // getTranslationXml and parseTranslationXml of the document on a thread
+    // of their own, so that a long one never holds up the caller: done runs
+    // on the caller's thread, from its event loop, with parseTranslationXml's
+    // result and lists (an empty result when there is no document), unless
+    // context is gone by then.
+    virtual void readTranslationsInBackground(int handle, QObject* context, TranslationsRead done) = 0;
     virtual int downloadExercise(QString persistentId) = 0;
     virtual int cancelDownload(int handle) = 0;
     virtual bool isNetworkReady() = 0;

@@ -16,8 +16,10 @@ public:
     static constexpr int MaxFileNameBytes = 255;
     // A text file the learner imports as a term list.
     static constexpr qint64 MaxImportBytes = 64LL * 1024 * 1024;
-    // One line of such a file, and one term or field value in it, in characters.
+    // One line of such a file, in characters.
     static constexpr int MaxImportLineLength = 16 * 1024;
+    // One term or field value, of such a file or of a translation download,
+    // in characters.
     static constexpr int MaxTermLength = 2 * 1024;
     // Terms of one term list: a whole dictionary (some 360,000 words) fits.
     // The import refuses a file of more terms, so its list file is always

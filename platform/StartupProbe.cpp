@@ -2,10 +2,14 @@
 
 #include "Echo.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
+#include <memory>
 
 bool StartupProbe::enabled()
 {
@@ -38,6 +42,29 @@ void StartupProbe::markFirstPaint(QWidget* widget, const char* name)
         new StartupProbe(widget, name);
 }
 
+void StartupProbe::watchSilence()
+{
+    static bool watching = false;
+    if (!enabled() || watching || !qApp)
+        return;
+    watching = true;
+    auto* timer = new QTimer(qApp);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(5);
+    auto since = std::make_shared<QElapsedTimer>();
+    auto longest = std::make_shared<qint64>(0);
+    since->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [since, longest] {
+        const qint64 gap = since->nsecsElapsed() / 1000;
+        since->restart();
+        if (gap > *longest) {
+            *longest = gap;
+            report("silence", gap);
+        }
+    });
+    timer->start();
+}
+
 StartupProbe::StartupProbe(QWidget* widget, const char* name)
     : QObject(widget)
     , mName(name)
@@ -52,6 +79,8 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event)
         watched->removeEventFilter(this);
         watched->event(event);
         mark(mName);
+        if (qstrcmp(mName, "signin") == 0)
+            watchSilence();
         deleteLater();
         return true;
     }

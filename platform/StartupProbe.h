@@ -23,6 +23,10 @@ public:
     static void report(const char* name, qint64 microseconds);
     // Writes the moment the widget is first painted under this name.
     static void markFirstPaint(QWidget* widget, const char* name);
+    // From the first paint of the sign-in dialog ("signin") on, a 5 ms timer
+    // on the window's thread writes each new longest gap between its beats
+    // under "silence": the longest the window could not have answered.
+    static void watchSilence();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

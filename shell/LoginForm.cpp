@@ -1,7 +1,7 @@
 #include "LoginForm.h"
 
+#include "DatabaseCheck.h"
 #include "DialogFit.h"
-#include "IDbManager.h"
 #include "IMainWindow.h"
 #include "INetManager.h"
 #include "IResource.h"
@@ -15,16 +15,17 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 
-LoginForm::LoginForm(IMainWindow* mainWindow)
+LoginForm::LoginForm(IMainWindow* mainWindow, DatabaseCheck* databaseCheck)
     : QDialog(mainWindow, Qt::WindowSystemMenuHint)
     , mMainWindow(mainWindow)
+    , mDatabaseCheck(databaseCheck)
 {
     setupUi(this);
     mAppName = mSettings.value(SettingsKeys::Version).toString();
     setWindowTitle(mAppName);
 
+    // The store is not loaded here: the file may still be being checked.
     mNetManager = PluginLocator::load<INetManager>(PluginFiles::Courier);
-    mDbManager = PluginLocator::load<IDbManager>(PluginFiles::Storekeeper);
     mLanguageResource = PluginLocator::load<IResource>(PluginFiles::ZoLanguageResource);
 
     lEditUsername->setMaxLength(16);
@@ -73,17 +74,34 @@ bool LoginForm::waitForNetwork(void (LoginForm::*step)())
 {
     if (!mNetManager || !mNetManager->isNetworkStarting())
         return false;
-    // One step waits at a time; the dialog keeps answering meanwhile.
-    if (mWaiting)
-        return true;
-    mWaiting = true;
-    setCursor(Qt::BusyCursor);
-    mNetManager->whenNetworkStarted(this, [this, step] {
-        mWaiting = false;
-        unsetCursor();
-        (this->*step)();
+    holdStep(step, [this](const std::function<void(bool)>& resume) {
+        mNetManager->whenNetworkStarted(this, [resume] { resume(true); });
     });
     return true;
+}
+
+bool LoginForm::waitForDatabase(void (LoginForm::*step)())
+{
+    if (!mDatabaseCheck || !mDatabaseCheck->isPending())
+        return false;
+    // A file the learner did not let the program use ends the start-up instead.
+    holdStep(step, [this](const std::function<void(bool)>& resume) { mDatabaseCheck->whenSettled(this, resume); });
+    return true;
+}
+
+void LoginForm::holdStep(void (LoginForm::*step)(), const std::function<void(std::function<void(bool)>)>& whenReady)
+{
+    // One step waits at a time; the dialog keeps answering meanwhile.
+    if (mWaiting)
+        return;
+    mWaiting = true;
+    setCursor(Qt::BusyCursor);
+    whenReady([this, step](bool goOn) {
+        mWaiting = false;
+        unsetCursor();
+        if (goOn)
+            (this->*step)();
+    });
 }
 
 void LoginForm::lockToOffline()
@@ -96,7 +114,7 @@ void LoginForm::lockToOffline()
 
 void LoginForm::showRegistrationForm()
 {
-    if (waitForNetwork(&LoginForm::showRegistrationForm))
+    if (waitForDatabase(&LoginForm::showRegistrationForm) || waitForNetwork(&LoginForm::showRegistrationForm))
         return;
     RegistrationForm registration(mMainWindow, this);
     if (registration.exec() == QDialog::Accepted) {
@@ -113,6 +131,14 @@ void LoginForm::showRegistrationForm()
 
 void LoginForm::greetNewUser()
 {
+    // A damaged file is told before anything else.
+    if (mDatabaseCheck && mDatabaseCheck->isPending()) {
+        mDatabaseCheck->whenSettled(this, [this](bool usable) {
+            if (usable)
+                greetNewUser();
+        });
+        return;
+    }
     // Without a network manager there is no network to report on; the
     // sign-in itself tells the user the plug-in is missing.
     if (!mNetManager) {
@@ -214,8 +240,10 @@ void LoginForm::loginUser()
         lEditUsername->setFocus();
         return;
     }
-    // Online, the peer is reached only once the network has started.
-    if (offlineCheckState() == Qt::Unchecked && waitForNetwork(&LoginForm::loginUser))
+    // The user is looked up in the store once its file passed its check;
+    // online, the peer is reached only once the network has started.
+    if (waitForDatabase(&LoginForm::loginUser)
+        || (offlineCheckState() == Qt::Unchecked && waitForNetwork(&LoginForm::loginUser)))
         return;
 
     // The progress dialog lives only as long as the network call: a message

@@ -3,10 +3,13 @@
 #include "ui_LoginForm.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QSettings>
 #include <QString>
 
-class IDbManager;
+#include <functional>
+
+class DatabaseCheck;
 class IMainWindow;
 class INetManager;
 class IResource;
@@ -18,7 +21,9 @@ class LoginForm : public QDialog, public Ui::LoginForm
     Q_OBJECT
 
 public:
-    explicit LoginForm(IMainWindow* mainWindow);
+    // While databaseCheck is pending, signing in, registering and the
+    // greeting wait for its verdict.
+    explicit LoginForm(IMainWindow* mainWindow, DatabaseCheck* databaseCheck = nullptr);
     ~LoginForm() override;
 
     int offlineCheckState() const;
@@ -33,6 +38,10 @@ public slots:
 
 private:
     bool networkReady() const;
+    // While the database check runs: step runs once its verdict allows, and true.
+    bool waitForDatabase(void (LoginForm::*step)());
+    // Holds step, with a busy cursor, until whenReady tells whether it may go on.
+    void holdStep(void (LoginForm::*step)(), const std::function<void(std::function<void(bool)>)>& whenReady);
     // While the network's start runs: step runs once it has ended, and true.
     bool waitForNetwork(void (LoginForm::*step)());
     // The known cause of a failed network start in words, else "otherwise".
@@ -43,7 +52,7 @@ private:
     QSettings mSettings;
     QString mAppName;
     INetManager* mNetManager = nullptr;
-    IDbManager* mDbManager = nullptr;
+    QPointer<DatabaseCheck> mDatabaseCheck;
     IResource* mLanguageResource = nullptr;
     bool mWaiting = false;
 };

@@ -2,6 +2,7 @@
 
 #include "AboutSplash.h"
 #include "ContentGate.h"
+#include "DatabaseCheck.h"
 #include "DialogFit.h"
 #include "DownloadedSounds.h"
 #include "Echo.h"
@@ -324,9 +325,45 @@ bool MainWindow::prepareDatabase()
 {
     // The manager closes its own connection before the store opens the file.
     std::unique_ptr<ZoDbFileManager> manager = createDbFileManager();
+    // A large file that needs nothing but its check for damage is checked
+    // while the sign-in dialog shows; the store opens it after the verdict.
+    if (QFileInfo(manager->fileName()).size() >= ZoDbFileManager::BackgroundCheckBytes
+        && manager->needsOnlyIntegrityCheck()) {
+        const QString fileName = manager->fileName();
+        manager.reset();
+        mDatabaseCheck = std::make_unique<DatabaseCheck>();
+        connect(mDatabaseCheck.get(), &DatabaseCheck::checked, this, &MainWindow::databaseChecked);
+        mDatabaseCheck->start([fileName] {
+            // A connection of this thread's own.
+            ZoDbFileManager checker(fileName);
+            return checker.isIntact();
+        });
+        return true;
+    }
     const ZoDbFileManager::Outcome outcome = manager->run([this](const QString&) {
         showSplashMessage(tr("Migrating local database.  This could take a few minutes..."));
     });
+    return acceptDatabase(outcome, manager.get());
+}
+
+void MainWindow::databaseChecked(bool intact)
+{
+    bool usable = intact;
+    if (!intact) {
+        qCDebug(lcShell) << "local DB damaged, left as it was";
+        const std::unique_ptr<ZoDbFileManager> manager = createDbFileManager();
+        usable = acceptDatabase(ZoDbFileManager::Damaged, manager.get());
+    }
+    if (usable)
+        loadStore(mStoreListAt);
+    else
+        abortStartup();
+    StartupProbe::mark("dbcheck");
+    mDatabaseCheck->settle(usable);
+}
+
+bool MainWindow::acceptDatabase(ZoDbFileManager::Outcome outcome, ZoDbFileManager* manager)
+{
     const QString title = QStringLiteral("Vireda");
     switch (outcome) {
     case ZoDbFileManager::Ready:
@@ -375,28 +412,15 @@ void MainWindow::loadGeneralPlugins()
     }
 
     if (!prepareDatabase()) {
-        mStartupAborted = true;
-        QApplication::closeAllWindows();
-        // Queued, so that it also ends a loop that has not started yet.
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        abortStartup();
         return;
     }
-
-    const QString dbFile = PluginLocator::treeName(PluginFiles::Storekeeper);
-    if (QObject* instance = PluginLocator::instance(dbFile)) {
-        mDbManager = qobject_cast<IDbManager*>(instance);
-        mLoadedPlugins.append(dbFile);
-        for (QLatin1String resource :
-             {PluginFiles::ZoSILResource, PluginFiles::ZoLanguageResource, PluginFiles::ZoUserResource,
-              PluginFiles::ZoCountryResource, PluginFiles::ZoFluencyLevelResource, PluginFiles::ZoLearnerLevelResource,
-              PluginFiles::ZoStudyResource, PluginFiles::ZoPluginResource})
-            mLoadedPlugins.append(PluginLocator::treeName(resource));
-        if (mDbManager)
-            settings.setValue(SettingsKeys::DatabaseVersion, mDbManager->dbVersion());
-    } else {
-        mDbManager = nullptr;
+    // Listed where it would have been had it been loaded now.
+    mStoreListAt = int(mLoadedPlugins.size());
+    if (!mDatabaseCheck || !mDatabaseCheck->isPending()) {
+        StartupProbe::mark("dbcheck");
+        loadStore(mStoreListAt);
     }
-    settleDownloadedSounds();
 
     showSplashMessage(tr("Initializing Network..."));
 
@@ -430,6 +454,34 @@ void MainWindow::settleDownloadedSounds()
                                                          });
     if (!removed.isEmpty())
         qCDebug(lcShell) << "removed what killed downloads left:" << removed;
+}
+
+void MainWindow::loadStore(int listAt)
+{
+    const QString dbFile = PluginLocator::treeName(PluginFiles::Storekeeper);
+    QObject* instance = PluginLocator::instance(dbFile);
+    mDbManager = instance ? qobject_cast<IDbManager*>(instance) : nullptr;
+    if (!instance)
+        return;
+    QStringList listed{dbFile};
+    for (QLatin1String resource :
+         {PluginFiles::ZoSILResource, PluginFiles::ZoLanguageResource, PluginFiles::ZoUserResource,
+          PluginFiles::ZoCountryResource, PluginFiles::ZoFluencyLevelResource, PluginFiles::ZoLearnerLevelResource,
+          PluginFiles::ZoStudyResource, PluginFiles::ZoPluginResource})
+        listed.append(PluginLocator::treeName(resource));
+    for (int i = 0; i < listed.size(); ++i)
+        mLoadedPlugins.insert(qBound(0, listAt + i, int(mLoadedPlugins.size())), listed.at(i));
+    if (mDbManager)
+        settings.setValue(SettingsKeys::DatabaseVersion, mDbManager->dbVersion());
+    settleDownloadedSounds();
+}
+
+void MainWindow::abortStartup()
+{
+    mStartupAborted = true;
+    QApplication::closeAllWindows();
+    // Queued, so that it also ends a loop that has not started yet.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 void MainWindow::createTabWidget()
@@ -723,12 +775,16 @@ void MainWindow::deleteTabs(TabDeletion when)
 
 void MainWindow::signIn()
 {
+    // The database check may have ended the start-up meanwhile (the splash
+    // waits for the window from the event loop).
+    if (mStartupAborted)
+        return;
     ui->btnSignIn->setEnabled(false);
     // A network that failed earlier is tried again: the peer may be back. One
     // still starting is not waited for.
     if (mNetManager && !mNetManager->isNetworkStarting() && !mNetManager->isNetworkReady())
         mNetManager->startNetwork();
-    LoginForm login(this);
+    LoginForm login(this, mDatabaseCheck.get());
     StartupProbe::markFirstPaint(&login, "signin");
 
     if (login.exec() != QDialog::Accepted) {
@@ -837,15 +893,20 @@ void MainWindow::moveToOfflineMode()
 {
     qCDebug(lcShell) << "Moving to Offline Mode...";
 
-    // Without a network manager there is nothing to tell or to reset.
+    // Without a network manager there is nothing to tell or to reset. A
+    // network still starting is told and reset once its start has ended.
+    bool resetNow = false;
     if (mNetManager) {
         const bool offlineLogin = mNetManager->isOfflineLogin() != 0;
-        const bool ready = mNetManager->isNetworkReady();
-        if (offlineLogin != ready) {
-            MessageBoxHelper::warning(
-                this, mAppName,
-                tr("The Vireda network is not accessible. To re-enable online features please\n"
-                   "make sure you have a valid Internet connection, then sign out and sign in again."));
+        if (mNetManager->isNetworkStarting()) {
+            mNetManager->whenNetworkStarted(this, [this, offlineLogin] {
+                warnNetworkGone(offlineLogin);
+                if (mNetManager)
+                    mNetManager->resetServiceFlags();
+            });
+        } else {
+            warnNetworkGone(offlineLogin);
+            resetNow = true;
         }
     }
 
@@ -858,12 +919,23 @@ void MainWindow::moveToOfflineMode()
     ui->btnSuggestion->setEnabled(false);
 
     if (mNetManager) {
-        mNetManager->resetServiceFlags();
+        if (resetNow)
+            mNetManager->resetServiceFlags();
         mNetManager->setOfflineLogin(1);
     }
 
     repaint();
     qCDebug(lcShell) << "Move To Offline Successful";
+}
+
+void MainWindow::warnNetworkGone(bool offlineLogin)
+{
+    // Signed in online with the services up, or offline with them down.
+    if (!mNetManager || offlineLogin == mNetManager->isNetworkReady())
+        return;
+    MessageBoxHelper::warning(this, mAppName,
+                              tr("The Vireda network is not accessible. To re-enable online features please\n"
+                                 "make sure you have a valid Internet connection, then sign out and sign in again."));
 }
 
 void MainWindow::suggestionButton_clicked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IMainWindow.h"
+#include "ZoDbFileManager.h"
 
 #include <QDir>
 #include <QList>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class DatabaseCheck;
 class HelpBrowser;
 class IAudio;
 class IDbManager;
@@ -27,7 +29,6 @@ class QDialog;
 class QResizeEvent;
 class QSplashScreen;
 class QTranslator;
-class ZoDbFileManager;
 class ZoTabWidget;
 
 namespace Ui {
@@ -129,12 +130,25 @@ private:
     bool formsAgreeToClose();
     // Removes the temporary recordings of the signed-in user.
     void removeTemporaryRecordings();
+    // Brings the local database file to the current version, or starts its
+    // check for damage (databaseChecked() follows); false when start-up ends.
     bool prepareDatabase();
     // Settles what downloads left when the program was killed (DownloadedSounds).
     void settleDownloadedSounds();
+    // Tells the learner what the start-up decision found; false when start-up ends.
+    bool acceptDatabase(ZoDbFileManager::Outcome outcome, ZoDbFileManager* manager);
+    // The verdict of the check started by prepareDatabase().
+    void databaseChecked(bool intact);
+    // Loads the store, listing it at that place among the loaded plug-ins.
+    void loadStore(int listAt);
+    // Closes every window and ends the event loop.
+    void abortStartup();
     // The user line: the name with "(Online)" or "(Offline)" in the current language.
     void showUserLine(const QString& userName);
     void showSplashMessage(const QString& message);
+    // The warning of a move to offline mode, when exactly one of the offline
+    // sign-in and the network's readiness holds.
+    void warnNetworkGone(bool offlineLogin);
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::vector<std::unique_ptr<QTranslator>> mTranslators;
@@ -164,6 +178,9 @@ private:
     // The signed-in user works offline (signed in so, or moved there).
     bool mOfflineSession = false;
 
+    // The check of a large database file, made while the sign-in dialog shows.
+    std::unique_ptr<DatabaseCheck> mDatabaseCheck;
+    int mStoreListAt = 0;
     std::unique_ptr<HelpBrowser> mHelpBrowser;
     QDialog* mWelcomeDialog = nullptr;
     QDialog* mUploadDialog = nullptr;

@@ -425,6 +425,14 @@ bool ZoDbFileManager::isIntact()
     return code != 11 && code != 26;
 }
 
+bool ZoDbFileManager::needsOnlyIntegrityCheck()
+{
+    if (checkAccess() != Ready)
+        return false;
+    const int version = checkVersion();
+    return version == 1 || version == -1;
+}
+
 ZoDbFileManager::Outcome ZoDbFileManager::checkAccess() const
 {
     // True when the file or one of its journals exists and this account lacks the right.

@@ -17,6 +17,9 @@ class ZoDbFileManager
 
 public:
     static constexpr const char* ConnectionName = "dbForMigration";
+    // A file of this size or more is checked for damage while the window
+    // goes on (the check reads every page: some 4 ms a megabyte).
+    static constexpr qint64 BackgroundCheckBytes = 4 * 1024 * 1024;
 
     // migrate() results
     enum { MigrateFailed = 0, MigrateDone = 1, MigrateNotStarted = -1 };
@@ -56,6 +59,10 @@ public:
 
     // False when "pragma quick_check" finds faults or the file is no database.
     virtual bool isIntact();
+    // True when the start-up decision comes down to isIntact() alone: this
+    // account may read and write the file, and its version needs no
+    // conversion. run() then gives Ready for an intact file, else Damaged.
+    bool needsOnlyIntegrityCheck();
     // Ready, Unreadable or ReadOnly, from the rights of this account on the
     // file, its journals and its folder.
     Outcome checkAccess() const;

@@ -9,6 +9,7 @@
 
 #include "AuthoringTree.h"
 #include "CreateTemplate.h"
+#include "Heartbeat.h"
 #include "ImportSteps.h"
 #include "ZoExercise.h"
 #include "ZoWordList.h"
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
-#include <QTimer>
 
 namespace {
 
@@ -49,32 +49,6 @@ double peakMb()
     }
     return -1;
 }
-
-// The longest time the window's thread went without running a 5 ms timer.
-class Silence : public QObject
-{
-public:
-    Silence()
-    {
-        mTimer.setInterval(5);
-        QObject::connect(&mTimer, &QTimer::timeout, this, [this] {
-            mLongest = qMax(mLongest, msSince(mSince));
-            mSince.restart();
-        });
-        mTimer.start();
-    }
-    void restart()
-    {
-        mLongest = 0;
-        mSince.restart();
-    }
-    double longest() const { return qMax(mLongest, msSince(mSince)); }
-
-private:
-    QTimer mTimer;
-    QElapsedTimer mSince;
-    double mLongest = 0;
-};
 
 // The terms of a row: n synthetic ones, or the first n words of a dictionary
 // (all when n is 0).
@@ -123,7 +97,7 @@ int runRow(const QString& source, int n)
     text.clear();
 
     const QString name = QStringLiteral("Bench");
-    Silence silence;
+    Heartbeat silence;
     auto view = fixture.newEditor();
     CreateTemplate* page = view->templatePage();
     // On screen and drawn once, as the learner's window is before an import.

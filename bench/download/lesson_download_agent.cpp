@@ -2,11 +2,14 @@
 // tree with the real network manager, bridge, Java client and a shared peer
 // service. "uploader" makes 50 exercises and a lesson of them and uploads
 // them; "downloader" finds the lesson and downloads it with the download bar,
-// writing the time it took to the file named by BENCH_RESULT.
+// writing the time it took, the longest silence of the window's thread and
+// the goal with held or MISSED to the file named by BENCH_RESULT.
 
 #include "AgentSession.h"
 #include "DownloadStore.h"
+#include "Heartbeat.h"
 #include "INetManager.h"
+#include "ProcessMemory.h"
 #include "TestHost.h"
 #include "UploadForm.h"
 #include "ZoDbHelper.h"
@@ -74,21 +77,28 @@ private slots:
         QSignalSpy finished(&download, &ZoDownload::finished);
         QElapsedTimer timer;
         timer.start();
+        Heartbeat heartbeat;
         download.start();
         QVERIFY(!finished.isEmpty() || finished.wait(600000));
         const qint64 ms = timer.elapsed();
+        heartbeat.stop();
         QCOMPARE(complete.size(), 1);
         QCOMPARE(host.offlineMoves, 0);
         QVERIFY(ZoDbHelper().countByPersistentId(found.first().pId()) == 1);
         QFile result(qEnvironmentVariable("BENCH_RESULT"));
         QVERIFY(result.open(QIODevice::WriteOnly));
-        result.write(QStringLiteral("lesson of %1 exercises with sound, downloaded and stored: %2 ms (%3 ms each); "
-                                    "goal: under %4 ms: %5\n")
+        const bool held = ms < kGoalMs && heartbeat.longest() < Heartbeat::GoalMs;
+        result.write(QStringLiteral("lesson of %1 exercises with sound, downloaded and stored: %2 ms (%3 ms each), "
+                                    "the window's longest silence %4 ms, peak %5 MiB resident\n"
+                                    "goal: under %6 ms, the window never silent %7 ms: %8\n")
                          .arg(kMembers)
                          .arg(ms)
                          .arg(double(ms) / kMembers, 0, 'f', 1)
+                         .arg(heartbeat.longest(), 0, 'f', 0)
+                         .arg(ProcessMemory::peakMiB(), 0, 'f', 0)
                          .arg(kGoalMs)
-                         .arg(ms < kGoalMs ? QStringLiteral("held") : QStringLiteral("MISSED"))
+                         .arg(Heartbeat::GoalMs, 0, 'f', 0)
+                         .arg(QLatin1String(Heartbeat::verdict(held)))
                          .toUtf8());
     }
 

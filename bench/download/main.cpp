@@ -1,7 +1,7 @@
 // Runs the two sides of the lesson download benchmark against one stand-alone
 // peer service: one tree uploads a lesson of 50 exercises, a second downloads
-// it through the download bar; prints the second's figures and whether the
-// goal held (exit status 0 when it did).
+// it through the download bar; prints the second's figures and its goal.
+// Exit status 0 when the goal held.
 
 #include "AgentProcess.h"
 #include "PeerServiceProcess.h"

@@ -1,13 +1,19 @@
 // Start-up of the real program, from the process start to the sign-in
 // dialog, in a fresh temporary tree linked to build/dist (own settings,
-// home, database and peer data each run). The program writes its moments
-// when VIREDA_STARTUP_PROBE is set; its resident memory is read from /proc
-// as soon as the dialog is painted, then the program is asked to end.
+// home, database and peer data each run): once with no local database, once
+// with one of 100,000 exercises (made once, copied into each run's tree).
+// The program writes its moments when VIREDA_STARTUP_PROBE is set, and from
+// the dialog's first paint on each new longest silence of the window's
+// thread; its resident memory is read from /proc as soon as the dialog is
+// painted and when the network is up, then the program is asked to end.
 // Usage: StartupBench [runs]   (default 3; the medians are printed)
 // QT_QPA_PLATFORM is offscreen unless set otherwise (e.g. xcb under Xvfb).
+#include "BenchStoreFile.h"
+#include "Heartbeat.h"
+#include "ProcessMemory.h"
 #include "TestTree.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,24 +28,13 @@ QTextStream out(stdout);
 const int kRunTimeoutMs = 60000;
 const double kDialogGoalMs = 100;
 const double kResidentGoalMiB = 90;
+const int kStoredExercises = 100000;
 
 qint64 nowMicroseconds()
 {
     // The program's probe reads the same monotonic clock.
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-double residentMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
 }
 
 double median(QList<double> values)
@@ -58,6 +53,10 @@ struct Run
     double networkWaitMs = -1;
     double residentMiB = -1;
     double residentUpMiB = -1;
+    // From the dialog's first paint until the program is asked to end.
+    double silenceMs = 0;
+    // When the check of the store's file ended (before the dialog, or while it shows).
+    double checkedMs = -1;
     QString error;
 };
 
@@ -69,12 +68,17 @@ QString greeting(const TestTree& tree)
     return QString::fromUtf8(boxes.readLine()).trimmed();
 }
 
-Run startOnce()
+// database: the local database to start with, or empty for none.
+Run startOnce(const QString& database)
 {
     Run run;
     TestTree tree(TestTree::RealPlugins);
     if (!tree.isValid()) {
         run.error = QStringLiteral("no temporary tree");
+        return run;
+    }
+    if (!database.isEmpty() && !QFile::copy(database, tree.filePath(QStringLiteral("vireda.db")))) {
+        run.error = QStringLiteral("the database could not be copied");
         return run;
     }
     const QString home = tree.filePath(QStringLiteral("home"));
@@ -109,14 +113,11 @@ Run startOnce()
     }
     const auto sinceStart = [start](qint64 moment) { return (moment - start) / 1000.0; };
 
-    // On to the network's start: the greeting comes after it.
-    while ((run.signInMs < 0 || run.networkUpMs < 0 || run.networkWaitMs < 0) && process.state() == QProcess::Running) {
-        if (nowMicroseconds() - start > kRunTimeoutMs * 1000LL) {
-            run.error = QStringLiteral("no sign-in dialog and network within %1 s").arg(kRunTimeoutMs / 1000);
-            break;
-        }
-        if (!process.canReadLine() && !process.waitForReadyRead(1000))
-            continue;
+    // On to the network's start and the store's check: the greeting comes after both.
+    const auto waiting = [&run] {
+        return run.signInMs < 0 || run.networkUpMs < 0 || run.networkWaitMs < 0 || run.checkedMs < 0;
+    };
+    const auto readProbe = [&] {
         while (process.canReadLine()) {
             // Other output may share the line: the probe's text is found anywhere in it.
             const QByteArray line = process.readLine().trimmed();
@@ -127,25 +128,42 @@ Run startOnce()
             const QByteArray& name = parts.at(1);
             const qint64 value = parts.at(2).toLongLong();
             if (name == "signin" && run.signInMs < 0) {
-                run.residentMiB = residentMiB(process.processId());
+                run.residentMiB = ProcessMemory::residentMiB(process.processId());
                 run.signInMs = sinceStart(value);
             } else if (name == "splash" && run.splashMs < 0) {
                 run.splashMs = sinceStart(value);
             } else if (name == "timer" && run.timerMs < 0) {
                 run.timerMs = sinceStart(value);
             } else if (name == "network" && run.networkUpMs < 0) {
-                run.residentUpMiB = residentMiB(process.processId());
+                run.residentUpMiB = ProcessMemory::residentMiB(process.processId());
                 run.networkUpMs = sinceStart(value);
             } else if (name == "network-wait" && run.networkWaitMs < 0) {
                 run.networkWaitMs = value / 1000.0;
+            } else if (name == "dbcheck" && run.checkedMs < 0) {
+                run.checkedMs = sinceStart(value);
+            } else if (name == "silence") {
+                run.silenceMs = std::max(run.silenceMs, value / 1000.0);
             }
         }
+    };
+    while (waiting() && process.state() == QProcess::Running) {
+        if (nowMicroseconds() - start > kRunTimeoutMs * 1000LL) {
+            run.error =
+                QStringLiteral("no sign-in dialog, network and checked store within %1 s").arg(kRunTimeoutMs / 1000);
+            break;
+        }
+        if (!process.canReadLine() && !process.waitForReadyRead(1000))
+            continue;
+        readProbe();
     }
     if (run.error.isEmpty() && run.signInMs < 0)
         run.error = QStringLiteral("the program ended before the sign-in dialog");
     // The greeting follows the network's start on the window's loop.
     for (int i = 0; i < 500 && run.error.isEmpty() && greeting(tree).isEmpty(); ++i)
         process.waitForFinished(10);
+    // The window's last silences so far.
+    process.waitForReadyRead(100);
+    readProbe();
 
     process.terminate();
     if (!process.waitForFinished(30000)) {
@@ -170,30 +188,23 @@ void print(const QString& label, const Run& run)
 {
     out << qSetFieldWidth(10) << Qt::left << label << qSetFieldWidth(0) << "splash " << ms(run.splashMs) << ", timer "
         << ms(run.timerMs) << ", sign-in " << ms(run.signInMs) << " (" << ms(run.afterTimerMs)
-        << " after the timer), network wait " << ms(run.networkWaitMs) << ", network up " << ms(run.networkUpMs) << ", "
+        << " after the timer), network wait " << ms(run.networkWaitMs) << ", network up " << ms(run.networkUpMs);
+    out << ", store checked " << ms(run.checkedMs) << ", longest silence after the dialog " << ms(run.silenceMs) << ", "
         << QString::number(run.residentMiB, 'f', 1) << " MiB resident at the dialog, "
         << QString::number(run.residentUpMiB, 'f', 1) << " MiB with the network up\n";
     out.flush();
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// One row of runs from the same database; false when a run failed.
+bool runRow(const QString& title, const QString& database, int runs, bool* held)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    const int runs = args.isEmpty() ? 3 : args.first().toInt();
-    if (runs < 1) {
-        out << "usage: StartupBench [runs]\n";
-        return 2;
-    }
-    out << "start to the sign-in dialog, " << runs << " processes, " << TestTree::distPath() << "\n";
+    out << title << "\n";
     QList<Run> done;
     for (int i = 0; i < runs; ++i) {
-        const Run run = startOnce();
+        const Run run = startOnce(database);
         if (!run.error.isEmpty()) {
             out << "run " << i + 1 << ": " << run.error << "\n";
-            return 1;
+            return false;
         }
         print(QStringLiteral("run %1:").arg(i + 1), run);
         done.append(run);
@@ -205,19 +216,78 @@ int main(int argc, char* argv[])
         return median(values);
     };
     Run middle;
-    for (double Run::*field : {&Run::splashMs, &Run::timerMs, &Run::signInMs, &Run::afterTimerMs, &Run::networkUpMs,
-                               &Run::networkWaitMs, &Run::residentMiB, &Run::residentUpMiB})
+    for (double Run::*field :
+         {&Run::splashMs, &Run::timerMs, &Run::signInMs, &Run::afterTimerMs, &Run::networkUpMs, &Run::networkWaitMs,
+          &Run::residentMiB, &Run::residentUpMiB, &Run::silenceMs, &Run::checkedMs})
         middle.*field = medianOf(field);
     print(QStringLiteral("median:"), middle);
-    // The dialog comes right after the splash's timer and waits for no network.
+    // The dialog comes right after the splash's timer and waits for no
+    // network; afterwards the window is never silent for long.
     const bool soon = middle.afterTimerMs < kDialogGoalMs;
+    // A network up before the start-up's work began is not waited for: joining
+    // its finished thread takes a moment of its own.
     const bool notWaiting = std::all_of(done.cbegin(), done.cend(), [](const Run& run) {
-        return run.signInMs < run.networkUpMs || run.networkWaitMs < 1;
+        return run.signInMs < run.networkUpMs || run.networkUpMs < run.timerMs || run.networkWaitMs < 1;
     });
+    const bool quiet = std::all_of(done.cbegin(), done.cend(),
+                                   [](const Run& run) { return run.silenceMs < Heartbeat::GoalMs; });
     const bool small = middle.residentMiB < kResidentGoalMiB;
     out << "goal: the sign-in dialog under " << kDialogGoalMs
-        << " ms after the splash timer: " << (soon ? "held" : "MISSED")
-        << "; no run waiting for the network: " << (notWaiting ? "held" : "MISSED") << "; under " << kResidentGoalMiB
-        << " MiB resident at the dialog: " << (small ? "held" : "MISSED") << "\n";
-    return soon && notWaiting && small ? 0 : 1;
+        << " ms after the splash timer: " << Heartbeat::verdict(soon)
+        << "; no run waiting for the network: " << Heartbeat::verdict(notWaiting) << "; the window never silent "
+        << Heartbeat::GoalMs << " ms after the dialog: " << Heartbeat::verdict(quiet) << "; under " << kResidentGoalMiB
+        << " MiB resident at the dialog: " << Heartbeat::verdict(small) << "\n";
+    *held = *held && soon && notWaiting && quiet && small;
+    return true;
+}
+
+// A local database of that many exercises, in a tree of its own.
+bool makeDatabase(TestTree& tree, int exercises)
+{
+    if (!tree.isValid()
+        || !tree.addPlugin(TestTree::distPath() + QStringLiteral("/Plugins_dll/Managers/Storekeeper.so"),
+                           QStringLiteral("Managers")))
+        return false;
+    tree.enter();
+    QString sample;
+    QString error;
+    const bool ok = BenchStoreFile::fill(exercises, &sample, &error);
+    if (!ok)
+        out << error << "\n";
+    tree.restore();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The store that fills the stored row's database is a plug-in with widgets.
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const int runs = args.isEmpty() ? 3 : args.first().toInt();
+    if (runs < 1) {
+        out << "usage: StartupBench [runs]\n";
+        return 2;
+    }
+    out << "start to the sign-in dialog, " << runs << " processes a row, " << TestTree::distPath() << "\n";
+    out.flush();
+    bool held = true;
+    if (!runRow(QStringLiteral("no local database:"), QString(), runs, &held))
+        return 1;
+    TestTree stored(TestTree::RealPlugins);
+    if (!makeDatabase(stored, kStoredExercises)) {
+        out << "the database of " << kStoredExercises << " exercises could not be made\n";
+        return 1;
+    }
+    const QString database = stored.filePath(QStringLiteral("vireda.db"));
+    out << QStringLiteral("a local database of %1 exercises (%2 MB):\n")
+               .arg(kStoredExercises)
+               .arg(QFile(database).size() / 1048576.0, 0, 'f', 1);
+    if (!runRow(QStringLiteral("stored:"), database, runs, &held))
+        return 1;
+    out << (held ? "every goal held\n" : "a goal was MISSED\n");
+    return held ? 0 : 1;
 }

@@ -4,28 +4,25 @@
 // Usage: store_sign_in_bench [--smoke] [sizes...]   (default 100000 1000000;
 // the file is filled through the store with up to 20,000 exercises, the rest
 // are copies of those made in SQL, each with ids of its own)
-#include "BenchExercises.h"
+// Goal at every size: from sign-in the window is never silent 100 ms, and the
+// sign-in's count (also for the owner of every exercise) and the first
+// type-ahead once the rows are taken up answer within 100 ms; exit status 0
+// when held.
+#include "BenchStoreFile.h"
+#include "Heartbeat.h"
 #include "IDbManager.h"
 #include "MallocTuning.h"
 #include "PluginLocator.h"
 #include "TestTree.h"
-#include "ZoDbConnection.h"
-#include "ZoDbSchema.h"
-#include "ZoExercise.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QRandomGenerator>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTextStream>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -34,61 +31,6 @@ const QString kPlugin = QStringLiteral("plugins_dll/Managers/Storekeeper.dll");
 // The exercises' owner, and the learner who signs in (owning none of them).
 const QString kUser = QStringLiteral("bench");
 const QString kLearner = QStringLiteral("learner");
-const int kStoredAtMost = 20000;
-
-// Copies the manifests of the first stored exercises until there are size of
-// them: the same rows under ids above every id there.
-bool copyUpTo(QSqlDatabase db, int stored, int size)
-{
-    auto top = [&db](const char* sql) {
-        QSqlQuery query(db);
-        return query.exec(QLatin1String(sql)) && query.next() ? query.value(0).toLongLong() : -1;
-    };
-    const qint64 lastManifest = top("SELECT MAX(lmid) FROM m");
-    const qint64 lastLink = top("SELECT MAX(crid) FROM crlt");
-    const qint64 lastField = top("SELECT COALESCE(MAX(kid), 0) FROM k");
-    if (lastManifest < 0 || lastLink < 0 || lastField < 0 || !db.transaction())
-        return false;
-    const char* const copies[] = {
-        "INSERT INTO m SELECT lmid + :m, pmid, mtmtid, r, sbuid, sbun, dc, ip, id, ddl, dul, dnul FROM m "
-        "WHERE lmid <= :lastm",
-        "INSERT INTO tm SELECT mlmid + :m, tmttmtid, mt, mv, md, cccid, lclid, llllid, it, ir, sr FROM tm "
-        "WHERE mlmid <= :lastm",
-        "INSERT INTO mm SELECT mlmid + :m, mmtmmtid, mmfn, mmf, mms, mmd, mmh, mmp, v, ssssid, cccid, lclid, sp, l, "
-        "ld, mmbr, flflid, mmsf, nc FROM mm WHERE mlmid <= :lastm",
-        "INSERT INTO crlt SELECT crid + :c, mprmid + :m, mchmid + :m, sn, crtcrtid FROM crlt WHERE crid <= :lastc",
-        "INSERT INTO k SELECT kid + :k, ktktid, mlmid + :m, kv, lclid FROM k WHERE kid <= :lastk",
-    };
-    for (int copy = 1; copy * stored < size; ++copy) {
-        for (const char* sql : copies) {
-            QSqlQuery query(db);
-            query.prepare(QLatin1String(sql));
-            const QString text = QLatin1String(sql);
-            auto bind = [&](const char* name, qint64 value) {
-                if (text.contains(QLatin1String(name)))
-                    query.bindValue(QLatin1String(name), value);
-            };
-            bind(":m", copy * lastManifest);
-            bind(":lastm", lastManifest);
-            bind(":c", copy * lastLink);
-            bind(":lastc", lastLink);
-            bind(":k", copy * lastField);
-            bind(":lastk", lastField);
-            if (!query.exec()) {
-                db.rollback();
-                return false;
-            }
-        }
-    }
-    if (!db.commit())
-        return false;
-    // Into the file: a search reads a log this long page by page through its index.
-    QSqlQuery checkpoint(db);
-    checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    QSqlQuery count(db);
-    return count.exec(QStringLiteral("SELECT COUNT(*) FROM tm WHERE tmttmtid = 2")) && count.next()
-           && count.value(0).toInt() == size;
-}
 
 // Count and first screen of a type-ahead, in ms.
 double typeAhead(IDbManager* store, const QString& fragment, int* count)
@@ -108,62 +50,7 @@ double typeAhead(IDbManager* store, const QString& fragment, int* count)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// The longest time between two turns of the window's event loop while it
-// runs for ms milliseconds after start() was called on it.
-class GapWatch
-{
-public:
-    GapWatch()
-    {
-        mTimer.setTimerType(Qt::PreciseTimer);
-        mTimer.setInterval(1);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        mLongest = 0;
-        mTicks = 0;
-        mOverFrame = 0;
-        mClock.start();
-        mLast = 0;
-        mTimer.start();
-    }
-    void onTick(std::function<void()> each) { mEach = std::move(each); }
-    void tick()
-    {
-        if (mEach)
-            mEach();
-        const double now = mClock.nsecsElapsed() / 1e6;
-        mLongest = std::max(mLongest, now - mLast);
-        mOverFrame += now - mLast > 16 ? 1 : 0;
-        mLast = now;
-        ++mTicks;
-    }
-    // Runs the loop until ms after start().
-    void runUntil(double ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(int(std::max(0.0, ms - mClock.nsecsElapsed() / 1e6)), &loop, &QEventLoop::quit);
-        loop.exec();
-        tick();
-        mTimer.stop();
-    }
-    double longest() const { return mLongest; }
-    int ticks() const { return mTicks; }
-    // Gaps longer than a frame of 16 ms.
-    int overFrame() const { return mOverFrame; }
-
-private:
-    QTimer mTimer;
-    QElapsedTimer mClock;
-    std::function<void()> mEach;
-    double mLast = 0;
-    double mLongest = 0;
-    int mTicks = 0;
-    int mOverFrame = 0;
-};
-
-bool runSize(int size)
+bool runSize(int size, bool* held)
 {
     TestTree tree(TestTree::RealPlugins);
     if (!tree.isValid()
@@ -171,46 +58,14 @@ bool runSize(int size)
                            QStringLiteral("Managers")))
         return false;
     tree.enter();
-    {
-        QSqlDatabase db = ZoDbConnection::open(tree.filePath(QStringLiteral("vireda.db")),
-                                               QStringLiteral("benchSetup"));
-        const bool ok = db.isOpen() && ZoDbSchema::create(db);
-        db.close();
-        if (!ok)
-            return false;
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("benchSetup"));
-
-    // Filled without waiting for the disk.
-    QObject* root = PluginLocator::instance(kPlugin);
-    IDbManager* store = qobject_cast<IDbManager*>(root);
-    if (!store)
-        return false;
-    QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("PRAGMA synchronous=OFF"));
-    QStringList languages = store->languageList().mid(0, 5);
-    if (languages.size() < 5)
-        languages = {QStringLiteral("English"), QStringLiteral("French"), QStringLiteral("German"),
-                     QStringLiteral("Italian"), QStringLiteral("Spanish")};
-    QRandomGenerator random(20240601);
     QString sample;
+    QString error;
     QElapsedTimer fill;
     fill.start();
-    const int stored = std::min(size, kStoredAtMost);
-    for (int i = 0; i < stored; ++i) {
-        const QString term = BenchExercises::word(random);
-        if (i == stored / 2)
-            sample = term;
-        ZoExercise exercise = BenchExercises::exercise(term, languages.at(i % languages.size()), i);
-        if (store->insertExercise(QStringLiteral("Exercise"), &exercise) != 1) {
-            out << "insert failed at " << i << Qt::endl;
-            return false;
-        }
-    }
-    if (size % stored != 0 || !copyUpTo(QSqlDatabase::database(), stored, size)) {
-        out << "copying failed" << Qt::endl;
+    if (!BenchStoreFile::fill(size, &sample, &error)) {
+        out << error << Qt::endl;
         return false;
     }
-    delete root;
     const QString fragment = sample.mid(1, 2);
     out << QStringLiteral("%1 exercises (filled in %2 s); type-ahead \"%3\", sorted by term, count and first screen")
                .arg(size)
@@ -252,15 +107,14 @@ bool runSize(int size)
     // The window idles while the read runs, then the learner types.
     const double idle = std::max(500.0, 2 * atOnce + 200);
     ok = ok && session([&](IDbManager* s) {
-             GapWatch watch;
-             watch.start();
+             Heartbeat watch(1);
              QElapsedTimer timer;
              timer.start();
              // The first turn of the loop after the store took its rows up, which is
              // when the library tab lists.
              double ready = -1;
              auto* object = dynamic_cast<QObject*>(s);
-             watch.onTick([&] {
+             watch.onBeat([&] {
                  if (ready < 0 && object && !object->property("exerciseRowsLoading").toBool())
                      ready = timer.nsecsElapsed() / 1e6;
              });
@@ -277,22 +131,29 @@ bool runSize(int size)
                         "%3 ms, %8 gaps over 16 ms (the sign-in's count %4 ms); then the first type-ahead "
                         "%5 ms, the second %6 ms (%7 rows)")
                         .arg(idle, 0, 'f', 0)
-                        .arg(watch.ticks())
+                        .arg(watch.beats())
                         .arg(watch.longest(), 0, 'f', 1)
                         .arg(signInCall, 0, 'f', 1)
                         .arg(first, 0, 'f', 1)
                         .arg(second, 0, 'f', 1)
                         .arg(count)
-                        .arg(watch.overFrame())
+                        .arg(watch.framesMissed())
+                 << Qt::endl;
+             const bool quiet = watch.longest() < Heartbeat::GoalMs && signInCall < Heartbeat::GoalMs
+                                && first < Heartbeat::GoalMs;
+             *held = *held && quiet;
+             out << QStringLiteral("  goal: from sign-in never silent %1 ms, the sign-in's count and the first "
+                                   "type-ahead within it: %2")
+                        .arg(Heartbeat::GoalMs, 0, 'f', 0)
+                        .arg(QLatin1String(Heartbeat::verdict(quiet)))
                  << Qt::endl;
          });
     // The same loop with nothing read: what the machine itself adds.
-    GapWatch idleWatch;
-    idleWatch.start();
+    Heartbeat idleWatch(1);
     idleWatch.runUntil(idle);
     out << QStringLiteral("  the same loop without a sign-in: longest gap %1 ms, %2 gaps over 16 ms")
                .arg(idleWatch.longest(), 0, 'f', 1)
-               .arg(idleWatch.overFrame())
+               .arg(idleWatch.framesMissed())
         << Qt::endl;
     // The count itself is a statement over the owner's rows at its first call.
     double ownerCount = 0;
@@ -302,9 +163,13 @@ bool runSize(int size)
              count = s->uploadableCount(kUser);
              ownerCount = timer.nsecsElapsed() / 1e6;
          });
-    out << QStringLiteral("  the sign-in's count for the owner of every exercise: %1 ms (%2)")
+    const bool ownerHeld = ownerCount < Heartbeat::GoalMs;
+    *held = *held && ownerHeld;
+    out << QStringLiteral("  the sign-in's count for the owner of every exercise: %1 ms (%2); goal: within %3 ms: %4")
                .arg(ownerCount, 0, 'f', 1)
                .arg(count)
+               .arg(Heartbeat::GoalMs, 0, 'f', 0)
+               .arg(QLatin1String(Heartbeat::verdict(ownerHeld)))
         << Qt::endl;
     tree.restore();
     return ok;
@@ -328,11 +193,13 @@ int main(int argc, char* argv[])
     }
     if (sizes.isEmpty())
         sizes = {100000, 1000000};
+    bool held = true;
     for (int size : sizes) {
-        if (!runSize(size)) {
+        if (!runSize(size, &held)) {
             out << "benchmark failed at size " << size << Qt::endl;
             return 1;
         }
     }
-    return 0;
+    out << (held ? "every goal held" : "a goal was MISSED") << Qt::endl;
+    return held ? 0 : 1;
 }

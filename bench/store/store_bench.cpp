@@ -1,6 +1,9 @@
 // Figures of the local store on its own layout: inserting exercises one
 // transaction each, type-ahead models, reading exercises and the upload
 // count, each beside the plain statement it replaces where there is one.
+// Goal: each call the window makes for one learner action (a type-ahead's
+// count and first screen, also the first after a write, getExercise and the
+// upload count) answers within 100 ms at every size; exit status 0 when held.
 // Usage: store_bench [--smoke] [--million] [--ids] [sizes...]   (default 10000 100000;
 // --million adds 1000000, filled without waiting for the disk but the last
 // 5,000 inserts; --ids runs only the id-list queries, over exercises written
@@ -8,9 +11,11 @@
 // count that function alone, e.g. valgrind --tool=callgrind
 // --toggle-collect='*idListQueries*')
 #include "BenchExercises.h"
+#include "Heartbeat.h"
 #include "IDbManager.h"
 #include "MallocTuning.h"
 #include "PluginLocator.h"
+#include "ProcessMemory.h"
 #include "QueryTableFixture.h"
 #include "TestTree.h"
 #include "ZoDbConnection.h"
@@ -36,18 +41,6 @@ QTextStream out(stdout);
 // Above this size only the last kMeasuredInserts inserts wait for the disk.
 const int kFillAbove = 200000;
 const int kMeasuredInserts = 5000;
-
-double rssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 double median(QList<double> values)
 {
@@ -114,11 +107,33 @@ QString ratio(double ours, double plain)
                     : QString();
 }
 
-struct Figures
+// The calls of one learner action measured at one size, each against the goal.
+class ActionGoal
 {
-    double insertPerSecond = 0;
-    double insertSeconds = 0;
+public:
+    void add(const QString& label, double ms) { mCalls.append({label, ms}); }
+    // Prints the goal with held or MISSED; true when held.
+    bool report() const
+    {
+        QStringList missed;
+        for (const auto& [label, ms] : mCalls) {
+            if (ms >= Heartbeat::GoalMs)
+                missed << QStringLiteral("%1 (%2 ms)").arg(label).arg(ms, 0, 'f', 1);
+        }
+        out << QStringLiteral("  goal: each of %1 calls for one learner action within %2 ms: %3%4")
+                   .arg(mCalls.size())
+                   .arg(Heartbeat::GoalMs, 0, 'f', 0)
+                   .arg(QLatin1String(Heartbeat::verdict(missed.isEmpty())))
+                   .arg(missed.isEmpty() ? QString() : QStringLiteral(", ") + missed.join(QStringLiteral(", ")))
+            << Qt::endl;
+        return missed.isEmpty();
+    }
+
+private:
+    QList<QPair<QString, double>> mCalls;
 };
+
+ActionGoal* actions = nullptr;
 
 void typeAhead(IDbManager* store, const QString& label, const QString& fragment)
 {
@@ -147,6 +162,7 @@ void typeAhead(IDbManager* store, const QString& label, const QString& fragment)
             fullFetch = all.nsecsElapsed() / 1e6;
         }
     }
+    actions->add(QStringLiteral("type-ahead ") + label, median(firstScreen));
     out << QStringLiteral("  type-ahead %1 %2: %3 rows, count and first screen %4 ms (median of 5; first call %5 ms),"
                           " reading every row %6 ms more")
                .arg(label,
@@ -195,8 +211,10 @@ bool runIdList(int size)
     return found == size;
 }
 
-bool runSize(int size)
+bool runSize(int size, bool* held)
 {
+    ActionGoal goal;
+    actions = &goal;
     TestTree tree(TestTree::RealPlugins);
     if (!tree.isValid()
         || !tree.addPlugin(TestTree::distPath() + QStringLiteral("/Plugins_dll/Managers/Storekeeper.so"),
@@ -225,7 +243,7 @@ bool runSize(int size)
         << Qt::endl;
 
     QRandomGenerator random(20240601);
-    const double rssBefore = rssMb();
+    const double rssBefore = ProcessMemory::residentMiB();
     // Large sizes are filled without waiting for the disk; the insert rate is
     // then measured over the last inserts, with synchronous=FULL again.
     const int measured = size > kFillAbove ? kMeasuredInserts : size;
@@ -292,6 +310,7 @@ bool runSize(int size)
             return false;
         }
     }
+    actions->add(QStringLiteral("getExercise"), median(gets));
     out << QStringLiteral("  getExercise: %1 ms (median of 1000)").arg(median(gets), 0, 'f', 3) << Qt::endl;
 
     // Every exercise by its id at once, as a term list or a lesson of that size asks.
@@ -325,6 +344,7 @@ bool runSize(int size)
         int expected = 0;
         const double ours = timed(5, [&] { uploadable = store->uploadableCount(user); });
         const double statement = timed(3, [&] { expected = plainUploadableCount(plain, user); });
+        actions->add(QStringLiteral("uploadableCount of ") + user, ours);
         out << QStringLiteral("  uploadableCount of %1: %2 in %3 ms (median of 5), %4%5")
                    .arg(user)
                    .arg(uploadable)
@@ -356,6 +376,8 @@ bool runSize(int size)
                 model->data(model->index(row, 1));
             afterWrite.append(timer.nsecsElapsed() / 1e6);
         }
+        actions->add(QStringLiteral("uploadableCount after ") + label, median(countAfterWrite));
+        actions->add(QStringLiteral("first type-ahead after ") + label, median(afterWrite));
         out << QStringLiteral("  after %1: uploadableCount %2 ms, first type-ahead %3 ms (median of 3), %4")
                    .arg(label)
                    .arg(median(countAfterWrite), 0, 'f', 1)
@@ -381,10 +403,12 @@ bool runSize(int size)
     plain = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("benchPlain"));
     out << QStringLiteral("  memory: %1 MB resident after the run, %2 MB more than before inserting")
-               .arg(rssMb(), 0, 'f', 1)
-               .arg(rssMb() - rssBefore, 0, 'f', 1)
+               .arg(ProcessMemory::residentMiB(), 0, 'f', 1)
+               .arg(ProcessMemory::residentMiB() - rssBefore, 0, 'f', 1)
         << Qt::endl;
 
+    *held = goal.report() && *held;
+    actions = nullptr;
     delete root;
     tree.restore();
     return true;
@@ -423,11 +447,14 @@ int main(int argc, char* argv[])
                       != 0;
         return failed == 0 ? 0 : 1;
     }
+    bool held = true;
     for (int size : sizes) {
-        if (!(idsOnly ? runIdList(size) : runSize(size))) {
+        if (!(idsOnly ? runIdList(size) : runSize(size, &held))) {
             out << "benchmark failed at size " << size << Qt::endl;
             return 1;
         }
     }
-    return 0;
+    if (!idsOnly)
+        out << (held ? "every goal held" : "a goal was MISSED") << Qt::endl;
+    return held ? 0 : 1;
 }

@@ -116,3 +116,19 @@ QString BridgeLibrary::text(const char* name, int handle)
     auto function = reinterpret_cast<TextOfInt>(resolve(name));
     return function ? fromBridge(function(handle)) : QString();
 }
+
+std::function<QString()> BridgeLibrary::textCall(const char* name, int handle)
+{
+    auto function = reinterpret_cast<TextOfInt>(resolve(name));
+    if (!function)
+        return {};
+    return [function, handle] { return fromBridge(function(handle)); };
+}
+
+std::function<int()> BridgeLibrary::intCall(const char* name)
+{
+    auto function = reinterpret_cast<IntFunction>(resolve(name));
+    if (!function)
+        return {};
+    return function;
+}

@@ -3,6 +3,8 @@
 #include <QLibrary>
 #include <QString>
 
+#include <functional>
+
 // The Java bridge library, loaded by absolute path: the bridge next to the
 // program, or the file named by the environment variable VIREDA_JAVABRIDGE.
 // Exports are looked up by name at every call; a missing library or export
@@ -27,6 +29,10 @@ public:
     // A null text when the export is missing or returns null.
     QString text(const char* name, const QString& argument, bool* isNull = nullptr);
     QString text(const char* name, int handle);
+    // The same calls, the export resolved now, for another thread to make;
+    // empty when the export is missing.
+    std::function<QString()> textCall(const char* name, int handle);
+    std::function<int()> intCall(const char* name);
 
 private:
     QFunctionPointer resolve(const char* name);

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -72,6 +73,8 @@ void Courier::finishStartAtShutdown()
 
 Courier::~Courier()
 {
+    for (const std::unique_ptr<QThread>& reader : mReaders)
+        reader->wait();
     qRemovePostRoutine(&Courier::finishStartAtShutdown);
     if (startingManager == this)
         startingManager = nullptr;
@@ -323,6 +326,7 @@ QString Courier::getDownloadXml(int handle)
 QString Courier::getTranslationXml(int handle)
 {
     awaitStart();
+    const std::lock_guard<std::mutex> lock(mTranslationFetch);
     return mBridge ? mBridge->text("getTranslationXml", handle) : QString();
 }
 
@@ -592,6 +596,49 @@ QString Courier::parseTranslationXml(QString xml, ZoDbHelper* lookup, QList<ZoTr
 {
     const ZoDbHelper own;
     return ManifestReader::translations(xml, lookup ? *lookup : own, translations, exercises);
+}
+
+void Courier::readTranslationsInBackground(int handle, QObject* context, TranslationsRead done)
+{
+    awaitStart();
+    // Resolved here; the fetch and the reading are the thread's.
+    std::function<QString()> fetch = mBridge ? mBridge->textCall("getTranslationXml", handle) : nullptr;
+    std::function<int()> detach = mBridge ? mBridge->intCall("detachThread") : nullptr;
+    auto read = std::make_shared<ManifestReader::TranslationReply>();
+    mReaders.push_back(std::unique_ptr<QThread>(QThread::create([this, read, fetch, detach] {
+        QString xml;
+        if (fetch) {
+            const std::lock_guard<std::mutex> lock(mTranslationFetch);
+            xml = fetch();
+        }
+        // The virtual machine forgets this thread again.
+        if (detach)
+            detach();
+        if (!xml.isEmpty())
+            *read = ManifestReader::readTranslations(xml);
+    })));
+    QThread* reader = mReaders.back().get();
+    // Names are looked up on this thread, as the store's connection is used.
+    connect(reader, &QThread::finished, this,
+            [this, reader, read, context = QPointer<QObject>(context), done = std::move(done)] {
+                const auto at = std::find_if(mReaders.begin(), mReaders.end(),
+                                             [reader](const std::unique_ptr<QThread>& t) { return t.get() == reader; });
+                if (at != mReaders.end()) {
+                    (*at)->wait();
+                    mReaders.erase(at);
+                }
+                if (!context)
+                    return;
+                QList<ZoTranslation> translations;
+                QList<ZoExercise> exercises;
+                const ZoDbHelper lookup;
+                // No document: an empty result.
+                const QString result = read->result.isEmpty()
+                                           ? QString()
+                                           : ManifestReader::translations(*read, lookup, &translations, &exercises);
+                done(result, translations, exercises);
+            });
+    reader->start();
 }
 
 // ---------------------------------------------------------------- uploads

@@ -20,9 +20,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 class BridgeLibrary;
+class QThread;
 class IDbManager;
 class IResource;
 class IUserResource;
@@ -69,6 +72,7 @@ public:
     QString getMyIps() override;
     QString parseTranslationXml(QString xml, ZoDbHelper* lookup, QList<ZoTranslation>* translations,
                                 QList<ZoExercise>* exercises) override;
+    void readTranslationsInBackground(int handle, QObject* context, TranslationsRead done) override;
     int downloadExercise(QString persistentId) override;
     int cancelDownload(int handle) override;
     bool isNetworkReady() override;
@@ -157,4 +161,8 @@ private:
     std::atomic<bool> mStarting{true};
     // Waiting for that end; only the window's thread touches them.
     QList<QPair<QPointer<QObject>, std::function<void()>>> mOnStarted;
+    // The threads reading translation downloads; waited for when the manager goes.
+    std::vector<std::unique_ptr<QThread>> mReaders;
+    // The bridge keeps one translation document at a time: one fetch at a time.
+    std::mutex mTranslationFetch;
 };

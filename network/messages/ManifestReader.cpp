@@ -5,6 +5,8 @@
 #include "PeerReply.h"
 #include "ZoDbHelper.h"
 
+#include <algorithm>
+
 namespace {
 
 // Children of a reply element: under "body.<reply>" when the map holds the
@@ -85,13 +87,22 @@ ZoTranslation ManifestReader::translation(const XmlPathMap& map)
 QString ManifestReader::translations(const QString& xml, const ZoDbHelper& lookup, QList<ZoTranslation>* translations,
                                      QList<ZoExercise>* exercises)
 {
+    return ManifestReader::translations(readTranslations(xml), lookup, translations, exercises);
+}
+
+ManifestReader::TranslationReply ManifestReader::readTranslations(const QString& xml)
+{
+    TranslationReply read;
     const PeerReply reply(xml);
-    if (!reply.isRead())
-        return QStringLiteral("setContent failed");
+    if (!reply.isRead()) {
+        read.result = QStringLiteral("setContent failed");
+        return read;
+    }
     if (reply.firstText({QStringLiteral("header"), QStringLiteral("status")}) == QLatin1String("-1")) {
         qCDebug(lcNetwork).noquote() << reply.firstText(
             {QStringLiteral("body"), QStringLiteral("*"), QStringLiteral("error_description")});
-        return QStringLiteral("ExerciseHasNoTranslations");
+        read.result = QStringLiteral("ExerciseHasNoTranslations");
+        return read;
     }
     const QStringList replyPath{QStringLiteral("body"), QStringLiteral("downloadTranslation")};
     const QList<QDomElement> exerciseElements = reply.elements(replyPath, QStringLiteral("exercise"));
@@ -101,13 +112,41 @@ QString ManifestReader::translations(const QString& xml, const ZoDbHelper& looku
         qCDebug(lcNetwork).noquote() << QStringLiteral("refused translations: %1 exercises, %2 translations")
                                             .arg(exerciseElements.size())
                                             .arg(translationElements.size());
-        return QStringLiteral("setContent failed");
+        read.result = QStringLiteral("setContent failed");
+        return read;
     }
+    for (const QDomElement& element : exerciseElements)
+        read.exercises.append(PeerReply::mapOf(element));
+    for (const QDomElement& element : translationElements)
+        read.translations.append(PeerReply::mapOf(element).entries());
+    // Its texts become fields of the downloaded exercise: none may be longer
+    // than a term, or nothing of the reply is used.
+    const auto tooLong = [](const QHash<QString, QString>& entries) {
+        return std::any_of(entries.cbegin(), entries.cend(),
+                           [](const QString& text) { return text.size() > ContentGate::MaxTermLength; });
+    };
+    const bool refused = std::any_of(read.exercises.cbegin(), read.exercises.cend(),
+                                     [&tooLong](const XmlPathMap& map) { return tooLong(map.entries()); })
+                         || std::any_of(read.translations.cbegin(), read.translations.cend(), tooLong);
+    if (refused) {
+        qCDebug(lcNetwork).noquote()
+            << QStringLiteral("refused translations: a text longer than %1 characters").arg(ContentGate::MaxTermLength);
+        return TranslationReply{QStringLiteral("setContent failed"), {}, {}};
+    }
+    read.result = QStringLiteral("OK");
+    return read;
+}
+
+QString ManifestReader::translations(const TranslationReply& reply, const ZoDbHelper& lookup,
+                                     QList<ZoTranslation>* translations, QList<ZoExercise>* exercises)
+{
+    if (reply.result != QLatin1String("OK"))
+        return reply.result;
     QList<ZoExercise> foundExercises;
     // The reply's exercises by persistent id, each id's in document order.
     QHash<QString, QList<qsizetype>> byId;
-    for (const QDomElement& element : exerciseElements) {
-        foundExercises.append(exercise(PeerReply::mapOf(element), lookup, TranslationVoicePath));
+    for (const XmlPathMap& map : reply.exercises) {
+        foundExercises.append(exercise(map, lookup, TranslationVoicePath));
         const QString id = foundExercises.last().pId();
         if (!id.isEmpty())
             byId[id].append(foundExercises.size() - 1);
@@ -117,8 +156,8 @@ QString ManifestReader::translations(const QString& xml, const ZoDbHelper& looku
     // exercise at most once; a translation naming none of them is dropped. The
     // exercises of an id are taken in order, so each id keeps where it stands.
     QHash<QString, qsizetype> nextOfId;
-    for (const QDomElement& element : translationElements) {
-        const ZoTranslation found(PeerReply::mapOf(element).entries());
+    for (const QHash<QString, QString>& entries : reply.translations) {
+        const ZoTranslation found(entries);
         qsizetype match = -1;
         QString matchedId;
         for (const QString& id : found.persistentExerciseIds()) {
@@ -144,5 +183,5 @@ QString ManifestReader::translations(const QString& xml, const ZoDbHelper& looku
             translations->last().setUserId(found.userId());
         }
     }
-    return QStringLiteral("OK");
+    return reply.result;
 }

@@ -29,9 +29,27 @@ public:
     static ZoLesson lesson(const XmlPathMap& map);
     // The translation of a downloaded-translation map (or of the element itself).
     static ZoTranslation translation(const XmlPathMap& map);
+    // A translation download taken apart, with no name looked up yet: the
+    // part of reading it that may run on a thread of its own.
+    struct TranslationReply
+    {
+        // "OK", "setContent failed" (unreadable, or past a limit: a row
+        // count, or a text longer than a term) or "ExerciseHasNoTranslations"
+        // (status -1).
+        QString result;
+        // The paths of each exercise element of the reply, in document order.
+        QList<XmlPathMap> exercises;
+        // The entries of each translation element, in document order.
+        QList<QHash<QString, QString>> translations;
+    };
+
     // Reads a translation download: each translation goes out with the one
-    // exercise of the reply it names. "OK", "setContent failed" (unreadable or
-    // past a limit) or "ExerciseHasNoTranslations" (status -1).
+    // exercise of the reply it names; returns the result of readTranslations.
     static QString translations(const QString& xml, const ZoDbHelper& lookup, QList<ZoTranslation>* translations,
                                 QList<ZoExercise>* exercises);
+    // The first part of that, touching nothing but the text.
+    static TranslationReply readTranslations(const QString& xml);
+    // The second part, on the thread of lookup and of the store.
+    static QString translations(const TranslationReply& reply, const ZoDbHelper& lookup,
+                                QList<ZoTranslation>* translations, QList<ZoExercise>* exercises);
 };

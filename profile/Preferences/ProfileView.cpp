@@ -221,10 +221,29 @@ void ProfileView::reloadUser()
         mHost->updateAllViewLists();
 }
 
+void ProfileView::checkNetwork()
+{
+    // Signed in offline, the network's state does not matter here.
+    if (!mNetManager || !mHost || mNetManager->isOfflineLogin() != 0)
+        return;
+    // A network still starting is asked about once its start has ended.
+    if (mNetManager->isNetworkStarting()) {
+        if (!mAwaitingNetwork) {
+            mAwaitingNetwork = true;
+            mNetManager->whenNetworkStarted(this, [this] {
+                mAwaitingNetwork = false;
+                checkNetwork();
+            });
+        }
+        return;
+    }
+    if (!mNetManager->isNetworkReady())
+        mHost->moveToOfflineMode();
+}
+
 int ProfileView::fillFluencyTable()
 {
-    if (mNetManager && !mNetManager->isNetworkReady() && mNetManager->isOfflineLogin() == 0 && mHost)
-        mHost->moveToOfflineMode();
+    checkNetwork();
 
     const ZoUser* user = currentUser();
     const QString userName = user ? user->username() : QString();

@@ -48,6 +48,9 @@ public slots:
 
 private:
     ZoUser* currentUser() const;
+    // Moves the program offline when the network is down and the user signed
+    // in online; a network still starting is asked once its start has ended.
+    void checkNetwork();
     // The row when exactly one row is selected, else -1.
     int selectedRow() const;
     // The current user's fluency with this id, or null.
@@ -72,4 +75,6 @@ private:
     QString mShownUser;
     // Set while a wizard, a question or a network call of this view runs.
     bool mBusy = false;
+    // Set while checkNetwork() waits for the network's start to end.
+    bool mAwaitingNetwork = false;
 };

@@ -262,10 +262,18 @@ void DownloadTransfer::exerciseArrived()
         // The client names the sound afresh when its name is taken.
         mExercise.setMediaName(mediaName);
     }
-    DownloadFailure failure = DownloadStore::soundRefusal(mExercise, &mSoundRefusal);
-    if (failure == DownloadFailure::None)
-        failure = addTranslations(&mExercise);
-    if (failure == DownloadFailure::None && mStore.storeExercise(&mExercise) <= 0)
+    const DownloadFailure refusal = DownloadStore::soundRefusal(mExercise, &mSoundRefusal);
+    if (refusal != DownloadFailure::None) {
+        fail(refusal);
+        return;
+    }
+    addTranslations(&mExercise, &DownloadTransfer::storeExercise);
+}
+
+void DownloadTransfer::storeExercise()
+{
+    DownloadFailure failure = DownloadFailure::None;
+    if (mStore.storeExercise(&mExercise) <= 0)
         failure = DownloadFailure::NotStored;
     // The study list gets the stored copy, with its local id.
     if (failure == DownloadFailure::None && !mStore.takeStoredCopy(&mExercise))
@@ -282,21 +290,26 @@ void DownloadTransfer::memberArrived()
 {
     const QString pid = mLesson.persistentExerciseId(mMember);
     const QString text = mNet->getDownloadXml(mHandle);
-    ZoExercise member;
-    DownloadFailure failure = text.isEmpty() ? DownloadFailure::Network : readMember(text, pid, &member);
+    mArrivedMember = ZoExercise();
+    DownloadFailure failure = text.isEmpty() ? DownloadFailure::Network : readMember(text, pid, &mArrivedMember);
     if (failure == DownloadFailure::None)
-        failure = DownloadStore::soundRefusal(member, &mSoundRefusal);
-    if (failure == DownloadFailure::None)
-        failure = addTranslations(&member);
-    const int localId = failure == DownloadFailure::None ? mStore.storeExercise(&member) : 0;
-    if (failure == DownloadFailure::None && localId <= 0)
-        failure = DownloadFailure::NotStored;
+        failure = DownloadStore::soundRefusal(mArrivedMember, &mSoundRefusal);
     if (failure != DownloadFailure::None) {
         fail(failure);
         return;
     }
-    keepFetched(member.mediaName());
-    qCDebug(lcSearch) << "stored member" << member.pId() << "as" << localId;
+    addTranslations(&mArrivedMember, &DownloadTransfer::storeMember);
+}
+
+void DownloadTransfer::storeMember()
+{
+    const int localId = mStore.storeExercise(&mArrivedMember);
+    if (localId <= 0) {
+        fail(DownloadFailure::NotStored);
+        return;
+    }
+    keepFetched(mArrivedMember.mediaName());
+    qCDebug(lcSearch) << "stored member" << mArrivedMember.pId() << "as" << localId;
     mLesson.addExerciseId(QString::number(localId));
     emit progress(++mMember);
     if (mRunning)
@@ -327,23 +340,27 @@ DownloadFailure DownloadTransfer::readMember(const QString& text, const QString&
     return DownloadFailure::None;
 }
 
-DownloadFailure DownloadTransfer::addTranslations(ZoExercise* target)
+void DownloadTransfer::addTranslations(ZoExercise* target, void (DownloadTransfer::*then)())
 {
-    const QString text = mNet->getTranslationXml(mHandle);
-    // No document: the exercise has no translations.
-    if (text.isEmpty())
-        return DownloadFailure::None;
-    QList<ZoTranslation> translations;
-    QList<ZoExercise> terms;
-    const QString reply = mNet->parseTranslationXml(text, mStore.lookup(), &translations, &terms);
-    if (reply == QLatin1String("ExerciseHasNoTranslations"))
-        return DownloadFailure::None;
-    if (reply != QLatin1String("OK")) {
-        qCDebug(lcSearch) << "translations not read:" << reply;
-        return DownloadFailure::Parsing;
-    }
-    mStore.addTranslations(translations, terms, target);
-    return DownloadFailure::None;
+    // Fetched and read off the window's thread: the document may be long. A
+    // job stopped meanwhile hears nothing of it.
+    const int reading = ++mReading;
+    mNet->readTranslationsInBackground(mHandle, this,
+                                       [this, target, then, reading](const QString& reply,
+                                                                     const QList<ZoTranslation>& translations,
+                                                                     const QList<ZoExercise>& terms) {
+                                           if (reading != mReading || !mRunning)
+                                               return;
+                                           // No document, or none of its own: the exercise has no translations.
+                                           if (!reply.isEmpty() && reply != QLatin1String("OK")
+                                               && reply != QLatin1String("ExerciseHasNoTranslations")) {
+                                               qCDebug(lcSearch) << "translations not read:" << reply;
+                                               fail(DownloadFailure::Parsing);
+                                               return;
+                                           }
+                                           mStore.addTranslations(translations, terms, target);
+                                           (this->*then)();
+                                       });
 }
 
 DownloadFailure DownloadTransfer::contentRefusal()
@@ -388,6 +405,8 @@ void DownloadTransfer::stopPolling(bool cancelTransfer)
 {
     mPoll.stop();
     mNextMember.stop();
+    // Translations still being read are not wanted any more.
+    ++mReading;
     if (mPolling && cancelTransfer && mNet)
         mNet->cancelDownload(mHandle);
     mPolling = false;

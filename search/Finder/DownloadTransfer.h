@@ -88,10 +88,14 @@ private:
     void poll();
     void arrived();
     void exerciseArrived();
+    void storeExercise();
     void memberArrived();
+    void storeMember();
     // Reads the exercise element of a member document into member.
     DownloadFailure readMember(const QString& text, const QString& persistentId, ZoExercise* member);
-    DownloadFailure addTranslations(ZoExercise* target);
+    // Adds the running transfer's translations to target, then goes on with
+    // then; a document that cannot be read fails the job.
+    void addTranslations(ZoExercise* target, void (DownloadTransfer::*then)());
     DownloadFailure contentRefusal();
     void storeLesson();
     void complete();
@@ -117,6 +121,11 @@ private:
     // The term of the member whose document was read last.
     QString mMemberTerm;
     MemberFailure mMemberFailure;
+    // The lesson's member that arrived, while its translations are read.
+    ZoExercise mArrivedMember;
+    // Counts the readings of translations begun and given up: only the last
+    // one begun goes on with the job.
+    int mReading = 0;
     int mHandle = -1;
     // When the running transfer was asked for, and the sound its document names.
     QDateTime mBegan;

@@ -33,6 +33,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFont>
 #include <QHeaderView>
 #include <QMenu>
@@ -78,6 +79,9 @@ void Finder::init()
         return;
     setupUi(this);
     fitSearchKindBox();
+    // A new font reaches the choices only after the host's fontChanged().
+    rbSearchExercises->installEventFilter(this);
+    rbSearchLessons->installEventFilter(this);
     mTitle = QSettings().value(SettingsKeys::Version).toString();
 
     mNet = PluginLocator::load<INetManager>(PluginFiles::Courier);
@@ -329,6 +333,14 @@ void Finder::fitSearchKindBox()
     // At least 195 wide, wider as its two choices need in the current font.
     groupBox->setMinimumWidth(0);
     groupBox->setMinimumWidth(qMax(195, groupBox->minimumSizeHint().width()));
+}
+
+bool Finder::eventFilter(QObject* watched, QEvent* event)
+{
+    // Fitted once the choice has taken its new font in (after this filter).
+    if ((watched == rbSearchExercises || watched == rbSearchLessons) && event->type() == QEvent::FontChange)
+        QMetaObject::invokeMethod(this, &Finder::fitSearchKindBox, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 int Finder::resultCount(int kind) const

@@ -78,6 +78,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What a search asked for; page fetches reuse the last one of their kind.
@@ -109,6 +110,8 @@ private:
     QString userName() const;
     QString languageKey() const;
     int resultCount(int kind) const;
+    // The box of the exercise and lesson choices as wide as they need in
+    // the font they show.
     void fitSearchKindBox();
     // The results' least height: their column titles and three whole rows.
     void fitResultsHeight();

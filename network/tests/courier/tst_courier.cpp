@@ -144,6 +144,9 @@ private slots:
     void translationFromXml();
     void parseTranslationXml_data();
     void parseTranslationXml();
+    void readTranslationsInBackground_data();
+    void readTranslationsInBackground();
+    void translationsReadForNobody();
     void resultsOutliveManager();
 
     void uploads_data();
@@ -1426,6 +1429,17 @@ void TestCourier::parseTranslationXml_data()
     QTest::newRow("one exercise for two translations")
         << reply(translationElement("2") + exerciseElement("2") + translationElement("2")) << "OK"
         << QStringList{"chien 2"} << QStringList{"TR-2"};
+    // Its texts become fields of the exercise: none may be longer than a term.
+    const auto withTerm = [&reply](int length) {
+        const QString term = QString(length - 1, QLatin1Char('x')) + QLatin1Char('5');
+        return reply(translationElement("5") + exerciseElement("5").replace("chien 5", term));
+    };
+    QTest::newRow("a term as long as a term may be")
+        << withTerm(ContentGate::MaxTermLength) << "OK"
+        << QStringList{QString(ContentGate::MaxTermLength - 1, QLatin1Char('x')) + QLatin1Char('5')}
+        << QStringList{"TR-5"};
+    QTest::newRow("a term longer") << withTerm(ContentGate::MaxTermLength + 1) << "setContent failed" << QStringList()
+                                   << QStringList();
     QTest::newRow("no translations") << statusReply("-1") << "ExerciseHasNoTranslations" << QStringList()
                                      << QStringList();
     QTest::newRow("not XML") << "<message>"
@@ -1452,6 +1466,74 @@ void TestCourier::parseTranslationXml()
         QCOMPARE(found.at(i + 1).pId(), translations.at(i));
         QCOMPARE(found.at(i + 1).persistentExerciseIds().last(), exercises.at(i + 1).pId());
     }
+}
+
+void TestCourier::readTranslationsInBackground_data()
+{
+    parseTranslationXml_data();
+    QTest::newRow("no document") << QString() << QString() << QStringList() << QStringList();
+}
+
+// The document fetched and read on a thread of its own: the answer comes
+// from the event loop, never within the call, and is the same.
+void TestCourier::readTranslationsInBackground()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, result);
+    QFETCH(QStringList, terms);
+    QFETCH(QStringList, translations);
+    mBridge.queue(QStringLiteral("getTranslationXml"), xml);
+    QObject context;
+    int calls = 0;
+    QString got = QStringLiteral("unanswered");
+    QList<ZoExercise> exercises;
+    QList<ZoTranslation> found;
+    mNet->readTranslationsInBackground(3, &context,
+                                       [&](QString reply, QList<ZoTranslation> read, QList<ZoExercise> named) {
+                                           ++calls;
+                                           got = reply;
+                                           found = read;
+                                           exercises = named;
+                                       });
+    QCOMPARE(calls, 0);
+    QTRY_COMPARE(calls, 1);
+    QCOMPARE(mBridge.lastArgs(QStringLiteral("getTranslationXml")), QStringList{"3"});
+    QCOMPARE(got, result);
+    QCOMPARE(exercises.size(), terms.size());
+    QCOMPARE(found.size(), translations.size());
+    for (int i = 0; i < terms.size(); ++i) {
+        QCOMPARE(exercises.at(i).term(), terms.at(i));
+        QCOMPARE(exercises.at(i).voice(), QStringLiteral("speaker_%1").arg(terms.at(i).right(1)));
+        QCOMPARE(exercises.at(i).language(), QStringLiteral("French"));
+        QCOMPARE(found.at(i).pId(), translations.at(i));
+        QCOMPARE(found.at(i).persistentExerciseIds().last(), exercises.at(i).pId());
+    }
+}
+
+// A reading whose asker is gone, or whose manager goes before the answer,
+// answers nobody; the manager waits for its threads before it goes.
+void TestCourier::translationsReadForNobody()
+{
+    const QString xml = statusReply("1", "downloadTranslation", translationElement("2") + exerciseElement("2"));
+    mBridge.setDefault(QStringLiteral("getTranslationXml"), xml);
+    int unwanted = 0;
+    int answered = 0;
+    auto count = [](int* calls) { return [calls](QString, QList<ZoTranslation>, QList<ZoExercise>) { ++*calls; }; };
+    QObject context;
+    {
+        QObject gone;
+        mNet->readTranslationsInBackground(1, &gone, count(&unwanted));
+    }
+    mNet->readTranslationsInBackground(2, &context, count(&answered));
+    QTRY_COMPARE(answered, 1);
+    // The answer comes from the event loop: the manager goes first.
+    mNet->readTranslationsInBackground(3, &context, count(&unwanted));
+    delete mNet;
+    mNet = loadManager();
+    QVERIFY(mNet);
+    QCoreApplication::processEvents();
+    QCOMPARE(unwanted, 0);
+    QCOMPARE(answered, 1);
 }
 
 void TestCourier::resultsOutliveManager()

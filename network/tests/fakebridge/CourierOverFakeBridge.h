@@ -1,9 +1,11 @@
 #pragma once
 
 #include "FakeBridge.h"
+#include "FakePeerReplies.h"
 #include "INetManager.h"
 #include "PluginLocator.h"
 #include "TestTree.h"
+#include "ZoExercise.h"
 
 #include <QFile>
 
@@ -41,6 +43,19 @@ public:
         if (net)
             net->isNetworkReady(); // waits for the start begun on loading
         return net;
+    }
+
+    // The exercise a search finds when the peer answers with exerciseElement(n).
+    ZoExercise foundExercise(const QString& n)
+    {
+        mBridge.queue(QStringLiteral("sendQuery"),
+                      FakePeerReplies::exerciseQueryReply(FakePeerReplies::exerciseElement(n), 1));
+        int status = 0;
+        int total = 0;
+        return manager()
+            ->queryExercises({{"Term", "x"}, {"LanguageID", "fra"}, {"MaxResults", "20"}, {"PageNum", "1"}}, &status,
+                             &total)
+            .value(0);
     }
 
     // Deletes the manager; the next manager() makes a new one.

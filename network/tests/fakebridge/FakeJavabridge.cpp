@@ -28,7 +28,11 @@ struct State
     std::map<std::string, std::deque<Reply>> queued;
     std::map<std::string, Reply> defaults;
     std::map<std::string, std::string> returned;
-    std::vector<Call> calls;
+    // Entries stay where they are while calls are added.
+    std::deque<Call> calls;
+    // Exports are called from more than one thread (the network's start,
+    // the reading of translations): the state is touched under this lock.
+    std::mutex mutex;
     // Exports that wait, once called, until the test lets them go: the
     // network manager starts on a thread of its own.
     std::string held;
@@ -81,6 +85,7 @@ Reply nextReply(const char* name, std::vector<std::string> args)
         std::unique_lock<std::mutex> lock(s.heldMutex);
         s.heldReleased.wait(lock, [&s, name] { return s.held != name; });
     }
+    const std::lock_guard<std::mutex> lock(s.mutex);
     s.calls.push_back({name, std::move(args)});
     auto& queue = s.queued[name];
     if (!queue.empty()) {
@@ -106,6 +111,7 @@ const char* textReply(const char* name, std::vector<std::string> args)
     const Reply reply = nextReply(name, std::move(args));
     if (!reply)
         return nullptr;
+    const std::lock_guard<std::mutex> lock(state().mutex);
     std::string& kept = state().returned[name];
     kept = *reply;
     return kept.c_str();
@@ -121,6 +127,7 @@ void fakeBridgeReset(void)
 {
     fakeBridgeRelease();
     State& s = state();
+    const std::lock_guard<std::mutex> lock(s.mutex);
     s.queued.clear();
     s.defaults.clear();
     s.calls.clear();
@@ -128,11 +135,13 @@ void fakeBridgeReset(void)
 
 void fakeBridgeQueue(const char* exportName, const char* reply)
 {
+    const std::lock_guard<std::mutex> lock(state().mutex);
     state().queued[exportName].push_back(reply ? Reply(reply) : Reply());
 }
 
 void fakeBridgeSetDefault(const char* exportName, const char* reply)
 {
+    const std::lock_guard<std::mutex> lock(state().mutex);
     state().defaults[exportName] = reply ? Reply(reply) : Reply();
 }
 
@@ -155,23 +164,27 @@ void fakeBridgeRelease(void)
 
 int fakeBridgeCallCount(void)
 {
+    const std::lock_guard<std::mutex> lock(state().mutex);
     return int(state().calls.size());
 }
 
 const char* fakeBridgeCallName(int call)
 {
+    const std::lock_guard<std::mutex> lock(state().mutex);
     const auto& calls = state().calls;
     return call >= 0 && call < int(calls.size()) ? calls[call].name.c_str() : nullptr;
 }
 
 int fakeBridgeArgCount(int call)
 {
+    const std::lock_guard<std::mutex> lock(state().mutex);
     const auto& calls = state().calls;
     return call >= 0 && call < int(calls.size()) ? int(calls[call].args.size()) : -1;
 }
 
 const char* fakeBridgeArg(int call, int arg)
 {
+    const std::lock_guard<std::mutex> lock(state().mutex);
     const auto& calls = state().calls;
     if (call < 0 || call >= int(calls.size()) || arg < 0 || arg >= int(calls[call].args.size()))
         return nullptr;

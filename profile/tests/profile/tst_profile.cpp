@@ -564,20 +564,40 @@ private slots:
     {
         QTest::addColumn<Hash>("script");
         QTest::addColumn<int>("offlineMoves");
-        QTest::newRow("network ready") << Hash{} << 0;
-        QTest::newRow("network down") << Hash{{"isNetworkReady", "0"}} << 1;
-        QTest::newRow("signed in offline") << Hash{{"isNetworkReady", "0"}, {"isOfflineLogin", "1"}} << 0;
+        // Once the network's start has ended (at once when it was not starting).
+        QTest::addColumn<int>("movesOnceStarted");
+        QTest::newRow("network ready") << Hash{} << 0 << 0;
+        QTest::newRow("network down") << Hash{{"isNetworkReady", "0"}} << 1 << 1;
+        QTest::newRow("signed in offline") << Hash{{"isNetworkReady", "0"}, {"isOfflineLogin", "1"}} << 0 << 0;
+        // Starting at both fills, ended when the view is told.
+        QTest::newRow("still starting, then up") << Hash{{"isNetworkStarting", "1 | 1 | 0"}} << 0 << 0;
+        QTest::newRow("still starting, then down")
+            << Hash{{"isNetworkStarting", "1 | 1 | 0"}, {"isNetworkReady", "0"}} << 0 << 1;
+        QTest::newRow("signed in offline while starting")
+            << Hash{{"isNetworkStarting", "1"}, {"isNetworkReady", "0"}, {"isOfflineLogin", "1"}} << 0 << 0;
     }
 
+    // The network's readiness is asked without waiting: while its start runs
+    // (asking then would wait for its end) the view is told when it ends.
     void fillingMovesOfflineWhenNetworkDown()
     {
         QFETCH(Hash, script);
         QFETCH(int, offlineMoves);
+        QFETCH(int, movesOnceStarted);
         QVERIFY(SignedInUser::signIn(QStringLiteral("maria"), {QStringLiteral("French")}));
         QVERIFY(mTree->scriptNet(script));
         QCOMPARE(mForm->updateViewLists(), 1);
         QCOMPARE(mHost->offlineMoves, offlineMoves);
         QCOMPARE(table()->rowCount(), 1);
+        const bool starting = script.value(QStringLiteral("isNetworkStarting")).startsWith(QLatin1Char('1'));
+        if (starting)
+            QVERIFY(mTree->netCalls(QStringLiteral("isNetworkReady")).isEmpty());
+        // A second fill while it still starts asks to be told only once.
+        QCOMPARE(mForm->updateViewLists(), 1);
+        QCOMPARE(mTree->netCalls(QStringLiteral("whenNetworkStarted")).size(),
+                 starting && !script.contains(QStringLiteral("isOfflineLogin")) ? 1 : 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(mHost->offlineMoves, starting ? movesOnceStarted : 2 * movesOnceStarted);
     }
 
     void fontFollowsHost()

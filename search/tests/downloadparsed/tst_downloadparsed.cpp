@@ -128,15 +128,7 @@ class TestDownloadParsed : public QObject
     }
 
     // A found exercise: the first of a search reply.
-    ZoExercise foundExercise(const QString& n)
-    {
-        bridge().queue(QStringLiteral("sendQuery"), exerciseQueryReply(exerciseElement(n), 1));
-        int status = 0;
-        int total = 0;
-        const QList<ZoExercise> found = CourierOverFakeBridge::manager()->queryExercises(
-            {{"Term", "x"}, {"LanguageID", "fra"}, {"MaxResults", "20"}, {"PageNum", "1"}}, &status, &total);
-        return found.value(0);
-    }
+    ZoExercise foundExercise(const QString& n) { return mCourier.foundExercise(n); }
 
     QStringList storedMembers(const QString& lessonPid)
     {

@@ -716,7 +716,8 @@ private slots:
     {
         QVERIFY(threeResults({{"downloadExercise", "1 | 2 | 3"}, {"getDownloadStatus.2", "10 | 20 | 30 | 100"}}));
         downloadRow(0);
-        QCOMPARE(faces(), QStringList{"complete"});
+        // Its translations are read off the window's thread: it completes from the event loop.
+        QTRY_COMPARE(faces(), QStringList{"complete"});
         downloadRow(1);
         downloadRow(2);
         QCOMPARE(faces(), QStringList({"complete", "running", "Queued"}));
@@ -1037,6 +1038,40 @@ private slots:
         QVERIFY(row >= table()->fontMetrics().height());
         QVERIFY2(table()->viewport()->height() >= 3 * row,
                  qPrintable(QStringLiteral("%1 px for rows of %2").arg(table()->viewport()->height()).arg(row)));
+    }
+
+    void kindChoicesAfterFontChange_data() { ScreenTexts::addLanguageAndFontRows(); }
+
+    // The font changed while the tab is open, as the main window changes it:
+    // the application's font first, then fontChanged(). The choice between
+    // exercises and lessons shows whole beside Help in an 800 px window.
+    void kindChoicesAfterFontChange()
+    {
+        QFETCH(bool, german);
+        QFETCH(int, pointSize);
+        std::unique_ptr<ScreenTexts::German> de;
+        if (german) {
+            de = std::make_unique<ScreenTexts::German>();
+            mForm->retranslateView();
+        }
+        form()->resize(780, 500);
+        QApplication::processEvents();
+        ScreenTexts::PointSize size(pointSize);
+        mFixture.host()->changeFont(pointSize);
+        for (const char* name : {"rbSearchExercises", "rbSearchLessons"}) {
+            auto* choice = child<QRadioButton>(name);
+            QTRY_VERIFY2(choice->width() >= choice->sizeHint().width(),
+                         qPrintable(QStringLiteral("%1: %2 of %3 px")
+                                        .arg(choice->text())
+                                        .arg(choice->width())
+                                        .arg(choice->sizeHint().width())));
+        }
+        QTRY_VERIFY2(ScreenTexts::cut(form()).isEmpty(), qPrintable(ScreenTexts::cut(form()).join("; ")));
+        mFixture.host()->changeFont(10);
+        if (de) {
+            de.reset();
+            mForm->retranslateView();
+        }
     }
 
     void textsOnScreen_data() { ScreenTexts::addLanguageAndFontRows(); }

@@ -93,16 +93,8 @@ class TestDownloadTransfer : public QObject
 
     FakeBridge& bridge() { return mCourier.bridge(); }
 
-    ZoExercise foundExercise(const QString& n)
-    {
-        bridge().queue(QStringLiteral("sendQuery"), exerciseQueryReply(exerciseElement(n), 1));
-        int status = 0;
-        int total = 0;
-        return CourierOverFakeBridge::manager()
-            ->queryExercises({{"Term", "x"}, {"LanguageID", "fra"}, {"MaxResults", "20"}, {"PageNum", "1"}}, &status,
-                             &total)
-            .value(0);
-    }
+    // A found exercise: the first of a search reply.
+    ZoExercise foundExercise(const QString& n) { return mCourier.foundExercise(n); }
 
     // Members E-<n>1, E-<n>2, ...; the lesson itself among them when listsItself.
     ZoLesson foundLesson(const QString& n, int members, bool listsItself)
@@ -334,6 +326,14 @@ private slots:
                                                << kWav << none << false << F::OtherExercise;
         QTest::newRow("translations unreadable")
             << "G3" << exerciseDocument("G3") << "100" << kWav << "<<not xml" << false << F::Parsing;
+        QTest::newRow("a translation longer than a term")
+            << "G6" << exerciseDocument("G6") << "100" << kWav
+            << statusReply(QStringLiteral("1"), QStringLiteral("downloadTranslation"),
+                           translationElement(QStringLiteral("G7"))
+                               + exerciseElement(QStringLiteral("G7"))
+                                     .replace(QStringLiteral("chien G7"),
+                                              QString(ContentGate::MaxTermLength + 1, QLatin1Char('w'))))
+            << false << F::Parsing;
         QTest::newRow("the learner's own file named")
             << "G4" << exerciseDocument("G4") << "100" << QByteArray() << none << true << F::SoundRefused;
         QTest::newRow("the learner's own file named, refused by the client")
@@ -382,6 +382,59 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!transfer.isRunning(), 10000);
         QCOMPARE(failures, QList<DownloadFailure>{failure});
         QCOMPARE(contentFiles(), before);
+        QCOMPARE(storedIdOf(exercise.pId()), 0);
+        QFile::remove(soundPath);
+    }
+
+    void stoppedWhileTranslationsRead_data()
+    {
+        QTest::addColumn<QString>("n");
+        QTest::addColumn<bool>("cancel"); // the learner cancels; else the job is dropped
+        QTest::newRow("cancelled") << "H1" << true;
+        QTest::newRow("dropped") << "H2" << false;
+    }
+
+    // The translations are read off the window's thread: a job cancelled or
+    // dropped meanwhile hears nothing of the reading, and stores nothing.
+    void stoppedWhileTranslationsRead()
+    {
+        QFETCH(QString, n);
+        QFETCH(bool, cancel);
+        QVERIFY(QDir().mkpath(QStringLiteral("Content")));
+        const QString soundPath = QStringLiteral("Content/chien%1.ogg").arg(n);
+        QVERIFY(writeFile(soundPath, kWav));
+        const ZoExercise exercise = foundExercise(n);
+        QVERIFY(!exercise.pId().isEmpty());
+        bridge().setDefault(QStringLiteral("getDownloadXml"), exerciseDocument(n));
+        bridge().queue(QStringLiteral("getTranslationXml"),
+                       statusReply(QStringLiteral("1"), QStringLiteral("downloadTranslation"),
+                                   translationElement(n) + exerciseElement(n)));
+
+        auto transfer = std::make_unique<DownloadTransfer>(CourierOverFakeBridge::manager(), store());
+        QList<DownloadFailure> failures;
+        QSignalSpy completed(transfer.get(), &DownloadTransfer::completed);
+        connect(transfer.get(), &DownloadTransfer::failed, this, [&](DownloadFailure reason) { failures << reason; });
+        // Done at the first look: the reading begins right after the last
+        // progress, and its answer comes from the event loop after this.
+        connect(transfer.get(), &DownloadTransfer::progress, this, [&](int value) {
+            if (value == 100)
+                QMetaObject::invokeMethod(
+                    this,
+                    [&] {
+                        if (cancel)
+                            transfer->cancel();
+                        else
+                            transfer.reset();
+                    },
+                    Qt::QueuedConnection);
+        });
+        transfer->startExercise(exercise);
+        QTRY_VERIFY(!transfer || !transfer->isRunning());
+        // The reading's answer has come by now and changed nothing.
+        QTest::qWait(100);
+        QTRY_COMPARE(callsOf(bridge(), "getTranslationXml"), 1);
+        QCOMPARE(completed.size(), 0);
+        QCOMPARE(failures, cancel ? QList<DownloadFailure>{DownloadFailure::Cancelled} : QList<DownloadFailure>{});
         QCOMPARE(storedIdOf(exercise.pId()), 0);
         QFile::remove(soundPath);
     }

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -152,6 +153,39 @@ QString keptValue(const QString& fileName)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
     return value;
+}
+
+// Makes the current database large enough to be checked while the window
+// goes on (a table of one large value beside the schema); with damaged set,
+// garbage goes over pages in the middle of that value. Its bytes.
+QByteArray makeLargeDatabase(const QString& fileName, bool damaged)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("large"));
+        db.setDatabaseName(fileName);
+        if (!db.open())
+            return {};
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("CREATE TABLE bulk (x BLOB)"));
+        query.prepare(QStringLiteral("INSERT INTO bulk VALUES (?)"));
+        query.addBindValue(QByteArray(int(ZoDbFileManager::BackgroundCheckBytes) + 1024 * 1024, '\x01'));
+        query.exec();
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("large"));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadWrite) || file.size() < ZoDbFileManager::BackgroundCheckBytes)
+        return {};
+    if (damaged) {
+        QByteArray garbage(16384, '\0');
+        for (int i = 0; i < garbage.size(); ++i)
+            garbage[i] = char((i * 7919 + 13) % 251);
+        file.seek(file.size() / 2 / 4096 * 4096);
+        file.write(garbage);
+    }
+    file.seek(0);
+    return file.readAll();
 }
 
 } // namespace
@@ -1108,6 +1142,79 @@ private slots:
         QCOMPARE(found.size(), backups);
         for (const QString& backup : found)
             QCOMPARE(keptValue(fixture.tree().filePath(backup)), QString("42"));
+    }
+
+    void largeDatabaseCheckedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("answer"); // to the damaged file's question: 0 keep and quit, 1 set aside
+        QTest::newRow("intact") << false << QString();
+        QTest::newRow("damaged, set aside") << true << "1";
+        QTest::newRow("damaged, kept") << true << "0";
+        QTest::newRow("damaged, box closed") << true << "-1";
+    }
+
+    // A large file is checked for damage while the window goes on and the
+    // store opens it only after the verdict; a damaged one is told exactly as
+    // one checked before the window, and kept or set aside as the learner says.
+    void largeDatabaseCheckedMeanwhile()
+    {
+        QFETCH(bool, damaged);
+        QFETCH(QString, answer);
+        WindowFixture fixture({kAudio, kDb, kNet});
+        QVERIFY(fixture.isValid());
+        const QString dbFile = fixture.tree().filePath("vireda.db");
+        const QByteArray before = makeLargeDatabase(dbFile, damaged);
+        QVERIFY(!before.isEmpty());
+        // A known user: the sign-in dialog greets nobody.
+        QSettings().setValue("users/lastUser", "tester");
+        qputenv("VIREDA_MSGBOX_ANSWERS", answer.toLatin1());
+        MessageBoxHelper::resetScript();
+        const auto restore = qScopeGuard([] { qunsetenv("VIREDA_MSGBOX_ANSWERS"); });
+
+        MainWindow* window = fixture.window();
+        QTimer::singleShot(0, window, &MainWindow::finishInitialization);
+        // The verdict comes from the window's loop, so nothing of it is seen yet.
+        QTimer::singleShot(0, window, [window] { QVERIFY(!window->dbManager()); });
+        const bool usable = answer != QLatin1String("0") && answer != QLatin1String("-1");
+        QTimer done;
+        connect(&done, &QTimer::timeout, qApp, [window] {
+            if (window->dbManager())
+                QCoreApplication::exit(0);
+        });
+        done.start(5);
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+        guard.start(20000);
+        QCOMPARE(QApplication::exec(), 0); // the program's quit or the store loaded, not the guard
+        guard.stop();
+        done.stop();
+
+        const QStringList boxes = damaged ? QStringList{MessageBoxHelper::logLine(
+                                      MessageBoxHelper::Critical, "Vireda",
+                                      ZoDbFileManager::damagedQuestion("vireda.db", "vireda.db.damaged"),
+                                      ZoDbFileManager::damagedButtons())}
+                                          : QStringList{};
+        QCOMPARE(fixture.boxes(), boxes);
+        QCOMPARE(window->startupAborted(), !usable);
+        QCOMPARE(window->dbManager() != nullptr, usable);
+        QFile aside(dbFile + ".damaged");
+        QCOMPARE(aside.exists(), damaged && usable);
+        QFile file(damaged && usable ? aside.fileName() : dbFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        if (usable) {
+            // Listed where a store loaded at once would be.
+            QStringList listed{"Plugins_dll/Managers/ZoAudio.so", "Plugins_dll/Managers/Storekeeper.so"};
+            for (const char* name :
+                 {"ZoSILResource", "ZoLanguageResource", "ZoUserResource", "ZoCountryResource",
+                  "ZoFluencyLevelResource", "ZoLearnerLevelResource", "ZoStudyResource", "ZoPluginResource"})
+                listed.append(QStringLiteral("Plugins_dll/Resources/%1.so").arg(QLatin1String(name)));
+            listed.append("Plugins_dll/Managers/Courier.so");
+            QCOMPARE(window->loadedPlugins(), listed);
+            QCOMPARE(QSettings().value("database/version").toString(), QStringLiteral("2"));
+        }
     }
 };
 

@@ -1,3 +1,4 @@
+#include "DatabaseCheck.h"
 #include "IForm.h"
 #include "INetManager.h"
 #include "LoginForm.h"
@@ -14,7 +15,10 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -234,6 +238,69 @@ private slots:
         QCOMPARE(f.host()->offlineMoves, offlineMoves);
         // The name is the main window's to store.
         QCOMPARE(settings().value("users/lastUser").toString(), QString("tester"));
+    }
+
+    void waitsForDatabaseVerdict_data()
+    {
+        QTest::addColumn<bool>("known"); // a user signed in here before: no greeting
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("usable"); // the main window's verdict on the file
+
+        QTest::newRow("known user, offline") << true << true << true;
+        QTest::newRow("known user, online") << true << false << true;
+        QTest::newRow("first start") << false << true << true;
+        QTest::newRow("file not to be used") << false << true << false;
+    }
+
+    // While the local database is still checked, the greeting and signing in
+    // wait for the main window's verdict: afterwards they go on in the order
+    // they came, or not at all when the file is not to be used.
+    void waitsForDatabaseVerdict()
+    {
+        QFETCH(bool, known);
+        QFETCH(bool, offline);
+        QFETCH(bool, usable);
+        if (known)
+            settings().setValue("users/lastUser", "tester");
+        QVERIFY(f.tree().scriptNet({{"loginUser", "1"}}));
+        QSemaphore held;
+        DatabaseCheck check;
+        // Let go before the check is waited for, also when the test fails.
+        const auto letGo = qScopeGuard([&held] { held.release(); });
+        QSignalSpy checked(&check, &DatabaseCheck::checked);
+        check.start([&held] {
+            held.acquire();
+            return true;
+        });
+        auto login = f.show<LoginForm>(&check);
+        login->lEditUsername->setText("tester");
+        login->lEditPassword->setText("secret1");
+        login->chkOffline->setChecked(offline);
+        QTest::mouseClick(login->btnOk, Qt::LeftButton);
+        // A second click while it waits asks nothing more.
+        QTest::mouseClick(login->btnOk, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(f.tree().netCalls("loginUser").isEmpty());
+        QVERIFY(f.tree().boxes().isEmpty());
+        QVERIFY(login->isVisible());
+
+        held.release();
+        QVERIFY(checked.wait());
+        // The check has ended; the main window has not given its word yet.
+        QVERIFY(f.tree().netCalls("loginUser").isEmpty());
+        check.settle(usable);
+        QCoreApplication::processEvents();
+
+        const QString welcome = MessageBoxHelper::logLine(
+            MessageBoxHelper::Information, "Welcome",
+            "Welcome to Vireda!\n\nIf this is your first time using Vireda, please register as a new user.",
+            {"Register as a new user", "Login with existing Vireda username"});
+        QCOMPARE(f.tree().boxes(), usable && !known ? QStringList{welcome} : QStringList{});
+        const auto calls = f.tree().netCalls("loginUser");
+        QCOMPARE(calls.size(), usable ? 1 : 0);
+        if (usable)
+            QCOMPARE(calls.first().args.at(2).toInt(), offline ? 2 : 0);
+        QCOMPARE(login->isVisible(), !usable);
     }
 
     void noProgressUnderMessage_data()

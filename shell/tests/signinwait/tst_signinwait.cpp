@@ -3,13 +3,18 @@
 #include "LoginForm.h"
 #include "MainWindow.h"
 #include "SignInFixture.h"
+#include "ZoTabWidget.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -110,6 +115,71 @@ private slots:
                     < callIndex(calls, QStringLiteral("sendMessage")));
         }
         QTRY_VERIFY(!net->isNetworkStarting());
+    }
+
+    // Offline nothing waits for the network's start, held here: not the
+    // sign-in with the profile tab, which asks after the network, nor a move
+    // to offline mode, whose reset of the services follows the start's end.
+    void offlineWhileNetworkStarts()
+    {
+        mCourier.bridge().reset();
+        mCourier.bridge().hold(QStringLiteral("startViredaNet"));
+        QSettings().setValue(QStringLiteral("users/lastUser"), SignInTree::userName());
+        SignInTree::users()->clearCurrentUser();
+        qApp->setProperty("shellTestFormRows", QStringList{QStringLiteral("ShellTestFormA.so,,1,0"),
+                                                           QStringLiteral("Preferences.so,tabProfile.png,1,0")});
+        // What waits for the start would wait for ever: the start is let go
+        // after a while, and the test then fails.
+        std::atomic<bool> finished{false};
+        std::atomic<bool> letGo{false};
+        std::thread watchdog([this, &finished, &letGo] {
+            for (int i = 0; i < 1000 && !finished; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!finished) {
+                letGo = true;
+                mCourier.bridge().release();
+            }
+        });
+        const auto release = qScopeGuard([&] {
+            finished = true;
+            watchdog.join();
+            mCourier.bridge().release();
+        });
+
+        MainWindow window(qApp);
+        auto* net = PluginLocator::load<INetManager>(CourierOverFakeBridge::pluginPath());
+        QVERIFY(net);
+        window.loadGeneralPlugins();
+        window.show();
+        ModalDriver driver([](LoginForm* login) {
+            login->lEditUsername->setText(SignInTree::userName());
+            login->lEditPassword->setText(QStringLiteral("secret1"));
+            login->chkOffline->setChecked(true);
+            login->btnOk->click();
+        });
+        window.signIn();
+        const bool startingAfterSignIn = net->isNetworkStarting();
+        window.moveToOfflineMode();
+        const bool startingAfterMove = net->isNetworkStarting();
+        finished = true;
+        QVERIFY2(!letGo, "the offline sign-in or the move to offline mode waited for the network's start");
+        QVERIFY(startingAfterSignIn);
+        QVERIFY(startingAfterMove);
+        QVERIFY(window.tabWidget());
+        QStringList titles;
+        for (int i = 0; i < window.tabWidget()->count(); ++i)
+            titles << window.tabWidget()->tabText(i);
+        QVERIFY2(titles.contains(QStringLiteral("Profile")), qPrintable(titles.join(QLatin1Char(','))));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblUsername2"))->text(), QStringLiteral("tester (Offline)"));
+        QCOMPARE(net->isOfflineLogin(), 1);
+
+        // Once the start has ended the move's reset follows: the services
+        // it started count as down.
+        mCourier.bridge().release();
+        QTRY_VERIFY(!net->isNetworkStarting());
+        QVERIFY(callIndex(mCourier.bridge().calls(), QStringLiteral("startUploadService")) >= 0);
+        QTRY_VERIFY(!net->isNetworkReady());
+        QVERIFY(!net->isMessagingServiceStarted());
     }
 };
 

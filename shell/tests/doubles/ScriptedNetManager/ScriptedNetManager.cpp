@@ -310,6 +310,19 @@ QString ScriptedNetManager::parseTranslationXml(QString xml, ZoDbHelper*, QList<
     return next(QStringLiteral("parseTranslationXml"), QString());
 }
 
+void ScriptedNetManager::readTranslationsInBackground(int handle, QObject* context, TranslationsRead done)
+{
+    const QString xml = getTranslationXml(handle);
+    const QString result = xml.isEmpty() ? QString() : parseTranslationXml(xml, nullptr, nullptr, nullptr);
+    QMetaObject::invokeMethod(
+        this,
+        [context = QPointer<QObject>(context), done = std::move(done), result] {
+            if (context)
+                done(result, {}, {});
+        },
+        Qt::QueuedConnection);
+}
+
 int ScriptedNetManager::downloadExercise(QString persistentId)
 {
     log(QStringLiteral("downloadExercise"), {persistentId});

@@ -73,6 +73,9 @@ public:
     QString getMyIps() override;
     QString parseTranslationXml(QString xml, ZoDbHelper* lookup, QList<ZoTranslation>* translations,
                                 QList<ZoExercise>* exercises) override;
+    // getTranslationXml, then parseTranslationXml of a document, each logged
+    // and scripted as itself; done runs from the event loop with empty lists.
+    void readTranslationsInBackground(int handle, QObject* context, TranslationsRead done) override;
     int downloadExercise(QString persistentId) override;
     int cancelDownload(int handle) override;
     bool isNetworkReady() override;
