@@ -6,9 +6,10 @@
 // 300 MB above what the process held before.
 
 #include "FindAheadBench.h"
+#include "Heartbeat.h"
 #include "IStudyResource.h"
 #include "LibraryTab.h"
-#include "WindowWatch.h"
+#include "ProcessMemory.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,20 +56,23 @@ int main(int argc, char** argv)
     }
     QTest::qWait(100);
 
-    WindowWatch::Gaps gaps;
-    const double beforeMb = WindowWatch::residentMb();
-    WindowWatch::resetPeak();
+    // Beats from its first restart() on.
+    Heartbeat gaps(1);
+    gaps.stop();
+    const double beforeMb = ProcessMemory::residentMiB();
+    ProcessMemory::resetPeak();
     QElapsedTimer timer;
     timer.start();
-    gaps.start();
+    gaps.restart();
     QTest::mouseClick(addAll, Qt::LeftButton);
     // The work may go on after the click has returned.
     while ((study->count() < rows || list->model()->rowCount() < rows) && timer.elapsed() < 600000)
         QTest::qWait(5);
     const qint64 ms = timer.elapsed();
-    const qint64 gapMs = gaps.stop();
-    const double aboveMb = WindowWatch::peakMb() - beforeMb;
-    const double afterMb = WindowWatch::residentMb();
+    gaps.stop();
+    const qint64 gapMs = qint64(gaps.longest());
+    const double aboveMb = ProcessMemory::peakMiB() - beforeMb;
+    const double afterMb = ProcessMemory::residentMiB();
 
     // Every row on the list in the table's order.
     bool whole = study->count() == rows && list->model()->rowCount() == rows;

@@ -7,11 +7,12 @@
 // the window answering within 100 ms throughout.
 // Usage: StudyLessonBench [entries]   (default 100000)
 
+#include "Heartbeat.h"
 #include "IForm.h"
 #include "LibraryTab.h"
+#include "ProcessMemory.h"
 #include "QueryTableFixture.h"
 #include "StudyFixture.h"
-#include "WindowWatch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -101,19 +102,22 @@ int main(int argc, char** argv)
     const int lessonsBefore = fx.lessons().size();
     acceptLessonDialog(QStringLiteral("Bench"));
     auto* save = tutor->widget()->findChild<QAbstractButton*>(QStringLiteral("btnCreateLesson"));
-    WindowWatch::Gaps gaps;
+    // Beats from its first restart() on.
+    Heartbeat gaps(1);
+    gaps.stop();
     const int mark = int(fx.tree().boxes().size());
-    const double saveBeforeMb = WindowWatch::residentMb();
-    WindowWatch::resetPeak();
+    const double saveBeforeMb = ProcessMemory::residentMiB();
+    ProcessMemory::resetPeak();
     gClick.start();
-    gaps.start();
+    gaps.restart();
     save->click();
     // The work may go on after the click has returned: until the box says so.
     while (fx.tree().boxesSince(mark).isEmpty() && gClick.elapsed() < 600000)
         QTest::qWait(5);
     const qint64 saveMs = gClick.elapsed();
-    const qint64 saveGapMs = gaps.stop();
-    const double savePeakMb = WindowWatch::peakMb() - saveBeforeMb;
+    gaps.stop();
+    const qint64 saveGapMs = qint64(gaps.longest());
+    const double savePeakMb = ProcessMemory::peakMiB() - saveBeforeMb;
     QString members;
     for (const auto& lesson : fx.lessons()) {
         if (lesson.value(QStringLiteral("Title")) == QLatin1String("Bench"))
@@ -135,14 +139,15 @@ int main(int argc, char** argv)
     auto* lessons = page->findChild<QTableView*>(QStringLiteral("tblLesson"));
     tree->setCurrentItem(tree->topLevelItem(1));
     lessons->selectRow(0);
-    const double addBeforeMb = WindowWatch::residentMb();
-    WindowWatch::resetPeak();
+    const double addBeforeMb = ProcessMemory::residentMiB();
+    ProcessMemory::resetPeak();
     timer.restart();
-    gaps.start();
+    gaps.restart();
     QMetaObject::invokeMethod(page, "slotAdd");
     const qint64 addMs = timer.elapsed();
-    const qint64 addGapMs = gaps.stop();
-    const double addPeakMb = WindowWatch::peakMb() - addBeforeMb;
+    gaps.stop();
+    const qint64 addGapMs = qint64(gaps.longest());
+    const double addPeakMb = ProcessMemory::peakMiB() - addBeforeMb;
     const int back = fx.study()->count();
     out << "adding the lesson back (library, Add): " << addMs << " ms (" << back
         << " entries on the study list), the window's longest wait " << addGapMs << " ms, peak memory "

@@ -10,9 +10,10 @@
 // times the time to show.
 
 #include "BenchMedian.h"
+#include "Heartbeat.h"
 #include "IForm.h"
+#include "ProcessMemory.h"
 #include "StudyFixture.h"
-#include "WindowWatch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -78,18 +79,20 @@ int runRow(int size)
     Row row;
     row.entries = size;
     fx.study()->clearList();
-    const double beforeMb = WindowWatch::residentMb();
+    const double beforeMb = ProcessMemory::residentMiB();
     for (int i = 0; i < size; ++i)
         fx.study()->appendExercise(entry(i + 1, fx.language(), fx.country()));
-    row.bytesPerEntry = (WindowWatch::residentMb() - beforeMb) * 1024 * 1024 / size;
+    row.bytesPerEntry = (ProcessMemory::residentMiB() - beforeMb) * 1024 * 1024 / size;
 
-    WindowWatch::Gaps gaps;
+    // Beats from its first restart() on.
+    Heartbeat gaps(1);
+    gaps.stop();
     QList<double> shown;
     QList<double> silence;
     for (int round = 0; round < 3; ++round) {
         // Another tab in between, as a learner would come back.
         tutor->customLeave();
-        gaps.start();
+        gaps.restart();
         QElapsedTimer timer;
         timer.start();
         tutor->customRefresh();
@@ -98,7 +101,8 @@ int runRow(int size)
         shown.append(double(timer.nsecsElapsed()) / 1e6);
         // Let the timer tick again so a silence at the end is counted too.
         QTest::qWait(30);
-        silence.append(double(gaps.stop()));
+        gaps.stop();
+        silence.append(gaps.longest());
     }
     row.shownMs = benchMedian(shown);
     row.shownGapMs = benchMedian(silence);
@@ -110,7 +114,7 @@ int runRow(int size)
         return 2;
     }
     const int before = fx.study()->count();
-    gaps.start();
+    gaps.restart();
     QElapsedTimer timer;
     timer.start();
     QMetaObject::invokeMethod(tutor->widget(), "removeExercise", Q_ARG(bool, true));
@@ -118,7 +122,8 @@ int runRow(int size)
     QCoreApplication::processEvents();
     row.removeMs = double(timer.nsecsElapsed()) / 1e6;
     QTest::qWait(30);
-    row.removeGapMs = double(gaps.stop());
+    gaps.stop();
+    row.removeGapMs = gaps.longest();
     row.removed = before - fx.study()->count();
     if (fx.study()->indexOf(kRepeatedId) >= 0 || list->model()->rowCount() != fx.study()->count()) {
         out << "the exercise's entries are not all gone\n";

@@ -14,6 +14,13 @@ double ProcessMemory::peakMiB(qint64 pid)
     return statusField(pid, "VmHWM:");
 }
 
+void ProcessMemory::resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 double ProcessMemory::statusField(qint64 pid, const char* field)
 {
     QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));

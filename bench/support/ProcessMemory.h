@@ -9,6 +9,9 @@ public:
     // Now, and the peak so far (of this process when pid is 0).
     static double residentMiB(qint64 pid = 0);
     static double peakMiB(qint64 pid = 0);
+    // Makes this process's peak count from now on: the kernel forgets the
+    // peak so far.
+    static void resetPeak();
 
 private:
     static double statusField(qint64 pid, const char* field);
