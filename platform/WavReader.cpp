@@ -121,10 +121,13 @@ WavReader::Sound WavReader::read(QIODevice* device)
     const QString notWav = QStringLiteral("it is not a WAV sound");
     if (!device || !device->isOpen() || !device->seek(0))
         return refused(sound, Verdict::Unreadable, QStringLiteral("it is not a readable file"));
+    const qint64 size = device->size();
+    if (size > ContentGate::MaxSoundBytes)
+        return refused(sound, Verdict::TooLarge,
+                       QStringLiteral("it is larger than %1 MB").arg(ContentGate::MaxSoundBytes >> 20));
     const QByteArray riff = device->read(12);
     if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
         return refused(sound, Verdict::NotWav, notWav);
-    const qint64 size = device->size();
     qint64 pos = 12;
     bool haveFormat = false;
     qint64 dataOffset = -1;
@@ -181,9 +184,6 @@ WavReader::Sound WavReader::readFile(const QString& path)
     // "Content" paths are files on disk, never Qt resources.
     if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || !info.isFile())
         return refused(Sound(), Verdict::Unreadable, QStringLiteral("it is not a readable file"));
-    if (info.size() > ContentGate::MaxSoundBytes)
-        return refused(Sound(), Verdict::TooLarge,
-                       QStringLiteral("it is larger than %1 MB").arg(ContentGate::MaxSoundBytes >> 20));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refused(Sound(), Verdict::Unreadable, QStringLiteral("it is not a readable file"));
