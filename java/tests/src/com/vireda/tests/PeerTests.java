@@ -33,9 +33,14 @@ public final class PeerTests {
         void run() throws Exception;
     }
 
+    private static String only = "";
+
     static int run(String group, Object[][] cases) {
         int failed = 0;
         for (Object[] c : cases) {
+            if (!((String) c[0]).contains(only)) {
+                continue;
+            }
             String name = group + "::" + c[0];
             try {
                 ((Case) c[1]).run();
@@ -49,8 +54,10 @@ public final class PeerTests {
         return failed;
     }
 
+    /** PeerTests [GROUP [NAME]]: the tests of a group, or only those whose name holds NAME. */
     public static void main(String[] args) {
         String group = args.length > 0 ? args[0] : "peer";
+        only = args.length > 1 ? args[1] : "";
         int failed;
         if (group.equals("client")) {
             failed = run("client", ClientTests.cases());
@@ -79,6 +86,7 @@ public final class PeerTests {
                 {"badInputChangesNothing", (Case) PeerTests::badInputChangesNothing},
                 {"dataSurvivesRestart", (Case) PeerTests::dataSurvivesRestart},
                 {"indexFileIsReadBackAndCaughtUp", (Case) PeerTests::indexFileIsReadBackAndCaughtUp},
+                {"damagedIndexFilesAreRebuilt", (Case) PeerTests::damagedIndexFilesAreRebuilt},
                 {"hostileUploadsAreRefused", (Case) PeerTests::hostileUploadsAreRefused},
                 {"sessionsEndAfterADayUnused", (Case) PeerTests::sessionsEndAfterADayUnused},
                 {"signOutEndsTheSession", (Case) PeerTests::signOutEndsTheSession},
@@ -849,6 +857,109 @@ public final class PeerTests {
                     .at("body", "exerciseQueryReply", "total_result_available"), "read from the store");
             Check.equal("0", f.send(null, "exerciseQuery", "<term>ventanilla</term><query_langID>spa</query_langID>")
                     .at("body", "exerciseQueryReply", "total_result_available"), "nothing of the file kept");
+        }
+    }
+
+    /** Text as the index file holds it: UTF-16 in this machine's byte order. */
+    static byte[] utf16(String text) {
+        java.nio.ByteBuffer b = java.nio.ByteBuffer.allocate(2 * text.length()).order(java.nio.ByteOrder.nativeOrder());
+        b.asCharBuffer().put(text);
+        return b.array();
+    }
+
+    /** Where needle stands in bytes, which hold it exactly once. */
+    static int onlyPlace(byte[] bytes, byte[] needle) {
+        int found = -1;
+        for (int i = 0; i + needle.length <= bytes.length; i++) {
+            if (Arrays.equals(bytes, i, i + needle.length, needle, 0, needle.length)) {
+                Check.equal(-1, found, "held once: " + new String(needle, StandardCharsets.UTF_16LE));
+                found = i;
+            }
+        }
+        Check.isTrue(found >= 0, "held: " + new String(needle, StandardCharsets.UTF_16LE));
+        return found;
+    }
+
+    interface Damage {
+        void apply(byte[] file, List<String> ids);
+    }
+
+    /** The persistent ids of a search's page of exercises, in order, and its total. */
+    static List<String> pageOf(PeerFixture.Answer a, String type) {
+        List<String> ids = new ArrayList<>();
+        for (Element e : Xml.children(a.element("body", type + "Reply"), type.equals("lessonQuery") ? "lesson"
+                : "exercise")) {
+            ids.add(Xml.attr(Xml.child(e, "manifest"), "persistentManifestID"));
+        }
+        return ids;
+    }
+
+    /** Each search of the peer finds what a scan of what was uploaded (id to term, in order) finds. */
+    static void searchesMatchAScan(PeerFixture f, Map<String, String> uploaded, String[] needles, String what) {
+        for (String needle : needles) {
+            List<String> expected = new ArrayList<>();
+            uploaded.forEach((id, term) -> {
+                if (term.contains(needle)) {
+                    expected.add(id);
+                }
+            });
+            PeerFixture.Answer a = f.send(null, "exerciseQuery", "<term><![CDATA[" + needle
+                    + "]]></term><query_langID>spa</query_langID><max_results>100</max_results>");
+            Check.equal(expected, pageOf(a, "exerciseQuery"), what + ": found for " + needle);
+            Check.equal(Integer.toString(expected.size()), a.at("body", "exerciseQueryReply",
+                    "total_result_available"), what + ": total for " + needle);
+        }
+    }
+
+    /**
+     * An index file damaged without a change of shape (two ids of one length swapped, a text
+     * changed, a bit of an id flipped) is not used: the peer reads its index from the store
+     * again, and its searches find what a scan of the uploads finds, also after a restart
+     * from the file it then keeps.
+     */
+    static void damagedIndexFilesAreRebuilt() throws Exception {
+        String[] terms = {"perro", "gato", "pato", "rat\u00f3n", "caballo", "gallo"};
+        String[] needles = {"perro", "gato", "ato", "rat\u00f3n", "a", "ll", ""};
+        Object[][] rows = {
+            {"two ids swapped", (Damage) (file, ids) -> {
+                int a = onlyPlace(file, utf16(ids.get(0)));
+                int b = onlyPlace(file, utf16(ids.get(1)));
+                byte[] first = Arrays.copyOfRange(file, a, a + 72);
+                System.arraycopy(file, b, file, a, 72);
+                System.arraycopy(first, 0, file, b, 72);
+            }},
+            {"a text changed", (Damage) (file, ids) -> {
+                int at = onlyPlace(file, utf16("perro"));
+                System.arraycopy(utf16("b"), 0, file, at, 2);
+            }},
+            {"a bit of an id flipped", (Damage) (file, ids) -> {
+                int at = onlyPlace(file, utf16(ids.get(4)));
+                file[at + 2 * 5] ^= 1;
+            }},
+        };
+        for (Object[] r : rows) {
+            String what = (String) r[0];
+            try (PeerFixture f = new PeerFixture()) {
+                f.register("ann_lee", "pw", "");
+                f.login("ann_lee", "pw");
+                Map<String, String> uploaded = new java.util.LinkedHashMap<>();
+                for (String term : terms) {
+                    uploaded.put(f.uploadExercise("ann_lee", term, "spa", "Ann"), term);
+                }
+                f.peer.stop();
+                java.nio.file.Path file = f.dir.resolve("data").resolve(com.vireda.peer.ContentService.EXERCISES_INDEX);
+                byte[] bytes = Files.readAllBytes(file);
+                ((Damage) r[1]).apply(bytes, new ArrayList<>(uploaded.keySet()));
+                Files.write(file, bytes);
+                f.peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0, f.dir.resolve("data"),
+                        null);
+                f.peer.content().awaitIndexed();
+                searchesMatchAScan(f, uploaded, needles, what);
+                f.restart();
+                f.peer.content().awaitIndexed();
+                Check.isTrue(!Arrays.equals(bytes, Files.readAllBytes(file)), what + ": the file was written anew");
+                searchesMatchAScan(f, uploaded, needles, what + ", after a restart");
+            }
         }
     }
 
