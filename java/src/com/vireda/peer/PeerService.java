@@ -78,9 +78,11 @@ public final class PeerService {
             return t;
         });
         store = new PeerStore(dataDirectory);
+        ContentService started = null;
         try {
             Path media = dataDirectory.resolve("media");
             content = new ContentService(store, media);
+            started = content;
             sweepPartialFiles(media);
             Sessions sessions = new Sessions(settings.clock);
             handler = new MessageHandler(new AccountService(store, sessions, settings), content, sessions, settings);
@@ -129,6 +131,9 @@ public final class PeerService {
             server.start();
         } catch (Exception e) {
             searching.shutdown();
+            if (started != null) {
+                started.close();
+            }
             store.close();
             throw e;
         }
@@ -169,7 +174,10 @@ public final class PeerService {
         return settings;
     }
 
-    /** Stops serving, keeps the search index for the next start and closes the store; once. */
+    /**
+     * Stops serving, ends the search index's background read, keeps the index for the next start
+     * when it was read, and closes the store; once.
+     */
     public synchronized void stop() {
         if (stopped) {
             return;
@@ -186,6 +194,7 @@ public final class PeerService {
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
         }
+        content.close();
         content.saveIndexes();
         store.close();
     }

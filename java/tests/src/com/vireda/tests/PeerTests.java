@@ -87,6 +87,9 @@ public final class PeerTests {
                 {"dataSurvivesRestart", (Case) PeerTests::dataSurvivesRestart},
                 {"indexFileIsReadBackAndCaughtUp", (Case) PeerTests::indexFileIsReadBackAndCaughtUp},
                 {"damagedIndexFilesAreRebuilt", (Case) PeerTests::damagedIndexFilesAreRebuilt},
+                {"withheldDocumentsAreNotCounted", (Case) PeerTests::withheldDocumentsAreNotCounted},
+                {"uploadsNearTheLimitAreServedOrRefused", (Case) PeerTests::uploadsNearTheLimitAreServedOrRefused},
+                {"stoppingEndsTheIndexRead", (Case) PeerTests::stoppingEndsTheIndexRead},
                 {"hostileUploadsAreRefused", (Case) PeerTests::hostileUploadsAreRefused},
                 {"sessionsEndAfterADayUnused", (Case) PeerTests::sessionsEndAfterADayUnused},
                 {"signOutEndsTheSession", (Case) PeerTests::signOutEndsTheSession},
@@ -960,6 +963,176 @@ public final class PeerTests {
                 Check.isTrue(!Arrays.equals(bytes, Files.readAllBytes(file)), what + ": the file was written anew");
                 searchesMatchAScan(f, uploaded, needles, what + ", after a restart");
             }
+        }
+    }
+
+    /**
+     * Documents stored past the length the peer gives out (stored before uploads were checked)
+     * are neither counted nor given room on a page: by the index read from the store, by the
+     * index read back from its file, and by the store while the index is read.
+     */
+    static void withheldDocumentsAreNotCounted() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            f.peer.stop();
+            java.nio.file.Path data = f.dir.resolve("data");
+            String tooLong = "x".repeat(com.vireda.peer.PeerStore.MAX_DOC_CHARS);
+            List<String> exercises = new ArrayList<>();
+            List<String> lessons = new ArrayList<>();
+            try (com.vireda.peer.PeerStore store = new com.vireda.peer.PeerStore(data)) {
+                List<com.vireda.peer.PeerStore.Exercise> rows = new ArrayList<>();
+                String[] filters = {"spa", "", "", "", "", "", "", "", ""};
+                for (int i = 0; i < 20; i++) {
+                    String id = "casa-" + i;
+                    boolean withheld = i % 4 == 1;
+                    rows.add(new com.vireda.peer.PeerStore.Exercise(id, "t-" + i, "m-" + i, "u", "casa " + i, "spa",
+                            filters, null, "<exercise><manifest persistentManifestID=\"" + id + "\"/>"
+                                    + (withheld ? tooLong : "") + "</exercise>"));
+                    if (!withheld) {
+                        exercises.add(id);
+                    }
+                }
+                store.insertExercises(rows);
+                for (int i = 0; i < 5; i++) {
+                    String id = "clase-" + i;
+                    boolean withheld = i % 2 == 0;
+                    store.insertLesson(new com.vireda.peer.PeerStore.Lesson(id, "u", "clase " + i, "", "spa", "1",
+                            "<lesson><manifest persistentManifestID=\"" + id + "\"/>" + (withheld ? tooLong : "")
+                                    + "</lesson>"));
+                    if (!withheld) {
+                        lessons.add(id);
+                    }
+                }
+            }
+            for (String read : new String[] {"from the store", "from its file"}) {
+                f.peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0, data, null);
+                f.peer.content().awaitIndexed();
+                for (int page = 1; page <= 4; page++) {
+                    String what = "index read " + read + ", page " + page;
+                    List<String> expected = exercises.subList(Math.min(7 * (page - 1), exercises.size()),
+                            Math.min(7 * page, exercises.size()));
+                    PeerFixture.Answer a = f.send(null, "exerciseQuery", "<term>casa</term><query_langID>spa"
+                            + "</query_langID><max_results>7</max_results><page_num>" + page + "</page_num>");
+                    Check.equal(expected, pageOf(a, "exerciseQuery"), what);
+                    Check.equal(Integer.toString(exercises.size()), a.at("body", "exerciseQueryReply",
+                            "total_result_available"), what + " total");
+                    SearchIndex.Page stored = f.peer.store().searchExercises("spa", "casa", Map.of(), 7, page);
+                    Check.equal(expected, stored.ids, "the store, page " + page);
+                    Check.equal(exercises.size(), stored.total, "the store's total, page " + page);
+                }
+                PeerFixture.Answer l = f.send(null, "lessonQuery", "<title>clase</title><description/>"
+                        + "<query_langID>spa</query_langID>");
+                Check.equal(lessons, pageOf(l, "lessonQuery"), "lessons, index read " + read);
+                Check.equal(Integer.toString(lessons.size()), l.at("body", "lessonQueryReply",
+                        "total_result_available"), "lessons' total, index read " + read);
+                SearchIndex.Page stored = f.peer.store().searchLessons("spa", "clase", Map.of(), 20, 1);
+                Check.equal(lessons, stored.ids, "the store's lessons");
+                Check.equal(lessons.size(), stored.total, "the store's total of lessons");
+                f.peer.stop();
+            }
+        }
+    }
+
+    /** An exercise whose document, as uploaded, is that many characters long. */
+    static String exerciseOfLength(String term, int length) {
+        String plain = PeerFixture.exercise(term, "spa", "Ann", null);
+        java.util.function.IntFunction<String> padded = n -> plain.replace("</kvps>", "</kvps><pad v=\""
+                + "p".repeat(n) + "\"/>");
+        int bare = Xml.serialize(Xml.parse(padded.apply(0)).getDocumentElement()).length();
+        String exercise = padded.apply(length - bare);
+        Check.equal(length, Xml.serialize(Xml.parse(exercise).getDocumentElement()).length(), "padded to " + length);
+        return exercise;
+    }
+
+    /**
+     * Around the length the peer gives out, an uploaded exercise is either refused with a reason
+     * or given out whole: found by a search and downloaded, never counted and withheld.
+     */
+    static void uploadsNearTheLimitAreServedOrRefused() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            f.register("ann_lee", "pw", "");
+            f.login("ann_lee", "pw");
+            int accepted = 0;
+            int refused = 0;
+            String[] names = {"uno", "dos", "tres", "cuatro", "cinco", "seis", "siete"};
+            int[] below = {3000, 400, 200, 100, 20, 0, -1};
+            for (int i = 0; i < below.length; i++) {
+                String term = "limite" + names[i];
+                String what = (com.vireda.peer.PeerStore.MAX_DOC_CHARS - below[i]) + " characters uploaded";
+                PeerFixture.Answer up = f.send("ann_lee", "uploadExercise",
+                        exerciseOfLength(term, com.vireda.peer.PeerStore.MAX_DOC_CHARS - below[i]));
+                PeerFixture.Answer q = f.send(null, "exerciseQuery", "<term>" + term + "</term>"
+                        + "<query_langID>spa</query_langID>");
+                if (up.status().equals("1")) {
+                    accepted++;
+                    String id = Xml.attr(up.element("body", "uploadExerciseReply", "exercise"), "persistentManifestID");
+                    Check.equal(List.of(id), pageOf(q, "exerciseQuery"), what + ": found");
+                    Check.equal("1", q.at("body", "exerciseQueryReply", "total_result_available"), what + ": total");
+                    Check.equal("1", f.send(null, "downloadExercise", "<persistentManifestID>" + id
+                            + "</persistentManifestID>").status(), what + ": downloaded");
+                } else {
+                    refused++;
+                    Check.equal("-1", up.status(), what + ": " + up.text);
+                    Check.isTrue(up.at("body", "uploadExerciseReply", "error_description").contains("longer than"),
+                            what + ": the reason given");
+                    Check.equal("0", q.at("body", "exerciseQueryReply", "total_result_available"), what + ": none");
+                }
+            }
+            Check.isTrue(accepted >= 2 && refused >= 2, accepted + " accepted and " + refused + " refused");
+        }
+    }
+
+    /**
+     * Stopped while it reads its index (from its file, then the store after it), a peer ends
+     * that read before it closes the store, and keeps nothing half read.
+     */
+    static void stoppingEndsTheIndexRead() throws Exception {
+        final int count = 50_000;
+        java.nio.file.Path dir = Files.createTempDirectory("vireda-stop");
+        java.io.PrintStream err = System.err;
+        java.io.ByteArrayOutputStream said = new java.io.ByteArrayOutputStream();
+        Element query = Xml.parse("<exerciseQuery><term>palabra</term><query_langID>spa</query_langID>"
+                + "</exerciseQuery>").getDocumentElement();
+        try {
+            java.nio.file.Path data = dir.resolve("data");
+            try (com.vireda.peer.PeerStore store = new com.vireda.peer.PeerStore(data)) {
+                List<com.vireda.peer.PeerStore.Exercise> rows = new ArrayList<>();
+                String[] filters = {"spa", "", "", "", "", "", "", "", ""};
+                for (int i = 0; i < count; i++) {
+                    rows.add(new com.vireda.peer.PeerStore.Exercise("e" + i, "t" + i, "m" + i, "u", "palabra " + i,
+                            "spa", filters, null, "<exercise/>"));
+                }
+                store.insertExercises(rows);
+            }
+            System.setErr(new java.io.PrintStream(said, true, StandardCharsets.UTF_8));
+            for (int round = 0; round < 4; round++) {
+                com.vireda.peer.PeerService peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0,
+                        data, null);
+                if (round == 0) {
+                    // Read from the store, then kept in its file for the next rounds.
+                    peer.content().awaitIndexed();
+                }
+                peer.stop();
+                long reading = Thread.getAllStackTraces().keySet().stream()
+                        .filter(t -> t.getName().equals("vireda-peer-index") && t.isAlive()).count();
+                Check.equal(0L, reading, "index reads going on after the stop, round " + round);
+            }
+            // A read that had been left going would say so when the store closed under it.
+            Thread.sleep(500);
+            System.setErr(err);
+            Check.equal("", said.toString(StandardCharsets.UTF_8), "said while stopping");
+            com.vireda.peer.PeerService peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0,
+                    data, null);
+            try {
+                peer.content().awaitIndexed();
+                Element reply = Xml.parse(peer.content().exerciseQuery(query).text()).getDocumentElement();
+                Check.equal(Integer.toString(count), Xml.text(reply, "body", "exerciseQueryReply",
+                        "total_result_available"), "entries read");
+            } finally {
+                peer.stop();
+            }
+        } finally {
+            System.setErr(err);
+            PeerFixture.deleteTree(dir);
         }
     }
 
