@@ -90,6 +90,7 @@ public final class PeerTests {
                 {"withheldDocumentsAreNotCounted", (Case) PeerTests::withheldDocumentsAreNotCounted},
                 {"uploadsNearTheLimitAreServedOrRefused", (Case) PeerTests::uploadsNearTheLimitAreServedOrRefused},
                 {"stoppingEndsTheIndexRead", (Case) PeerTests::stoppingEndsTheIndexRead},
+                {"addressesAreGroupedAsClients", (Case) PeerTests::addressesAreGroupedAsClients},
                 {"hostileUploadsAreRefused", (Case) PeerTests::hostileUploadsAreRefused},
                 {"sessionsEndAfterADayUnused", (Case) PeerTests::sessionsEndAfterADayUnused},
                 {"signOutEndsTheSession", (Case) PeerTests::signOutEndsTheSession},
@@ -1133,6 +1134,30 @@ public final class PeerTests {
         } finally {
             System.setErr(err);
             PeerFixture.deleteTree(dir);
+        }
+    }
+
+    /** The connection cap counts an IPv4 address on its own and an IPv6 one by its /64. */
+    static void addressesAreGroupedAsClients() throws Exception {
+        byte[] mapped = new byte[16];
+        mapped[10] = (byte) 0xFF;
+        mapped[11] = (byte) 0xFF;
+        mapped[12] = 127;
+        mapped[15] = 9;
+        Object[][] rows = {
+            {InetAddress.getByName("127.0.0.1"), "127.0.0.1"},
+            {InetAddress.getByName("127.0.0.2"), "127.0.0.2"},
+            {InetAddress.getByName("192.0.2.200"), "192.0.2.200"},
+            {java.net.Inet6Address.getByAddress(null, mapped, null), "127.0.0.9"},
+            {InetAddress.getByName("2001:db8::1"), "2001:db8:0:0::/64"},
+            {InetAddress.getByName("2001:db8::ffff:ffff:ffff:fffe"), "2001:db8:0:0::/64"},
+            {InetAddress.getByName("2001:db8:0:1::1"), "2001:db8:0:1::/64"},
+            {InetAddress.getByName("2001:db8:ab:cdef:1:2:3:4"), "2001:db8:ab:cdef::/64"},
+            {InetAddress.getByName("::1"), "0:0:0:0::/64"},
+            {InetAddress.getByName("fe80::1%1"), "fe80:0:0:0::/64"},
+        };
+        for (Object[] r : rows) {
+            Check.equal(r[1], com.vireda.peer.AddressGroup.of((InetAddress) r[0]), r[0].toString());
         }
     }
 
