@@ -46,7 +46,8 @@ public:
     // one of Qt's resource paths (":name").
     static QString filePathIn(const QString& folder, const QString& name);
 
-    // True when bytes, a whole file, are a sound WavReader plays.
+    // True when bytes, a whole file of at most MaxSoundBytes, are a sound
+    // WavReader plays: the rule of isWavFile.
     static bool isWavHeader(const QByteArray& bytes);
     // True when path names a regular file of at most MaxSoundBytes that
     // WavReader plays; reads only its chunk headers. reason, when given, says

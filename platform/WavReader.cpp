@@ -164,10 +164,13 @@ WavReader::Sound WavReader::read(QIODevice* device)
     Sound sound;
     if (!device || !device->isOpen() || !device->seek(0))
         return refused(sound, Verdict::Unreadable, NotReadable);
+    const qint64 size = device->size();
+    if (size > ContentGate::MaxSoundBytes)
+        return refused(sound, Verdict::TooLarge, QT_TRANSLATE_NOOP("WavReader", "it is larger than %1 MB"),
+                       {QString::number(ContentGate::MaxSoundBytes >> 20)});
     const QByteArray riff = device->read(12);
     if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
         return refused(sound, Verdict::NotWav, NotWav);
-    const qint64 size = device->size();
     qint64 pos = 12;
     bool haveFormat = false;
     qint64 dataOffset = -1;
@@ -224,9 +227,6 @@ WavReader::Sound WavReader::readFile(const QString& path)
     // "Content" paths are files on disk, never Qt resources.
     if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || !info.isFile())
         return refused(Sound(), Verdict::Unreadable, NotReadable);
-    if (info.size() > ContentGate::MaxSoundBytes)
-        return refused(Sound(), Verdict::TooLarge, QT_TRANSLATE_NOOP("WavReader", "it is larger than %1 MB"),
-                       {QString::number(ContentGate::MaxSoundBytes >> 20)});
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refused(Sound(), Verdict::Unreadable, NotReadable);

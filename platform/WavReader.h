@@ -51,10 +51,10 @@ public:
     };
 
     // Reads the chunk headers and the format of the sound on device (open,
-    // seekable) from its start; reads no samples.
+    // seekable, at most ContentGate::MaxSoundBytes) from its start; reads no
+    // samples.
     static Sound read(QIODevice* device);
-    // The same for a file, which must be a regular file of at most
-    // ContentGate::MaxSoundBytes.
+    // The same for a file, which must be a regular file.
     static Sound readFile(const QString& path);
 
     // Lowest and highest sample rate that plays.

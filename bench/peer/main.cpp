@@ -146,7 +146,8 @@ int main(int argc, char** argv)
     std::printf("goal: median under %.0f ms: %s\n", kGoalMs, median < kGoalMs ? "met" : "MISSED");
 
     // 20 exercises nested 2,000 deep with long names, stored before uploads were checked:
-    // the search that finds them, and the reader refusing such a page had a peer sent it.
+    // the search for them (the peer neither gives them out nor counts them), and the reader
+    // refusing such a page had a peer sent it.
     QByteArray hostileQuery(kQuery);
     hostileQuery.replace("ZANAHORIA", "hostil");
     std::vector<double> hostile;
@@ -168,7 +169,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::sort(hostile.begin(), hostile.end());
-    std::printf("search finding 20 exercises nested 2,000 deep: median %.2f ms, slowest %.2f ms (%d runs)\n",
+    std::printf("search for 20 exercises stored nested 2,000 deep: median %.2f ms, slowest %.2f ms (%d runs)\n",
                 hostile[hostile.size() / 2], hostile.back(), kHostileRuns);
     const QString level = QStringLiteral("<%1>").arg(QString(200, QLatin1Char('n')));
     const QString page =

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QString>
 
 // Sound files for tests, made in a line or two: chunks in any order, any
 // format tag, any sizes.
@@ -21,4 +23,15 @@ public:
     static QByteArray wav(quint16 tag, int channels, int rate, int bits, const QByteArray& samples);
     // 8-bit mono samples at 8000 Hz: any bytes are such samples.
     static QByteArray pcm8(const QByteArray& samples);
+
+    // A case of the sound rule's table (sound-rule-cases.txt beside this file), which the
+    // Java tests read too: the whole file, and why it is refused (empty: it plays).
+    struct RuleCase
+    {
+        QString name;
+        QByteArray file;
+        QString reason;
+    };
+    // Every case of that table; none, and error set, when it cannot be read.
+    static QList<RuleCase> ruleCases(QString* error);
 };

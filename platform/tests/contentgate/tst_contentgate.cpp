@@ -1,6 +1,8 @@
 #include "ContentGate.h"
 #include "TestSound.h"
+#include "WavReader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -128,46 +130,35 @@ private slots:
         QVERIFY(ContentGate::isXmlText(cleaned));
     }
 
-    // Only a sound that plays, within the size limit, counts as one; the
-    // formats themselves are tried against the player in tst_zoaudio.
+    // Only a sound that plays, within the size limit, counts as one: every case of the
+    // sound rule's table, which the peer's and the client's tests read too.
     void wavFile_data()
     {
-        QTest::addColumn<QByteArray>("start");
-        QTest::addColumn<qint64>("size"); // the file made this long (sparse), unless 0
+        QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("reason");
-        const QByteArray wave = TestSound::pcm8(QByteArray(100, '\x80'));
-        const QByteArray limit = TestSound::riff(TestSound::chunk("fmt ", TestSound::format(1, 1, 8000, 8))
-                                                 + TestSound::chunk("data", QByteArray(), 0xFFFFFFFFu));
-        QTest::newRow("wav") << wave << qint64(0) << QString();
-        QTest::newRow("largest") << limit << ContentGate::MaxSoundBytes << QString();
-        QTest::newRow("too large") << limit << ContentGate::MaxSoundBytes + 1 << "it is larger than 32 MB";
-        QTest::newRow("program") << QByteArray("MZ\x90\0\x03\0\0\0\x04\0\0\0", 12) << qint64(4 << 20)
-                                 << "it is not a WAV sound";
-        QTest::newRow("ogg") << QByteArray("OggS\0\x02\0\0\0\0\0\0", 12) << qint64(100) << "it is not a WAV sound";
-        QTest::newRow("riff but not wave")
-            << QByteArray("RIFF\x24\0\0\0AVI ", 12) << qint64(100) << "it is not a WAV sound";
-        QTest::newRow("signature alone") << QByteArray("RIFF\x24\0\0\0WAVE", 12) << qint64(0)
-                                         << "it has no format chunk";
-        QTest::newRow("short") << QByteArray("RIFF") << qint64(0) << "it is not a WAV sound";
-        QTest::newRow("empty") << QByteArray() << qint64(0) << "it is not a WAV sound";
+        QString error;
+        const QList<TestSound::RuleCase> cases = TestSound::ruleCases(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(cases.size() >= 40, qPrintable(QString::number(cases.size())));
+        for (const TestSound::RuleCase& c : cases)
+            QTest::newRow(qPrintable(c.name)) << c.file << c.reason;
     }
 
     void wavFile()
     {
-        QFETCH(QByteArray, start);
-        QFETCH(qint64, size);
+        QFETCH(QByteArray, file);
         QFETCH(QString, reason);
-        if (size == 0)
-            QCOMPARE(ContentGate::isWavHeader(start), reason.isEmpty());
+        QCOMPARE(ContentGate::isWavHeader(file), reason.isEmpty());
+        QBuffer buffer(&file);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QCOMPARE(WavReader::read(&buffer).reason, reason);
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("a.wav")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(start), start.size());
-        if (size > 0)
-            QVERIFY(file.resize(size));
-        file.close();
+        QFile out(dir.filePath(QStringLiteral("a.wav")));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(file), file.size());
+        out.close();
         QString why = QStringLiteral("unset");
-        QCOMPARE(ContentGate::isWavFile(file.fileName(), &why), reason.isEmpty());
+        QCOMPARE(ContentGate::isWavFile(out.fileName(), &why), reason.isEmpty());
         QCOMPARE(why, reason);
         QVERIFY(!ContentGate::isWavFile(dir.path(), &why));
         QCOMPARE(why, QStringLiteral("it is not a readable file"));

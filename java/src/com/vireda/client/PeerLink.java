@@ -228,11 +228,6 @@ public final class PeerLink {
         return fields;
     }
 
-    /** True when bytes[0..length), a whole file, are a sound the player plays (WavRule). */
-    public static boolean isWavHeader(byte[] bytes, int length) {
-        return WavRule.refusal(bytes, length) == null;
-    }
-
     /**
      * Fetches a stored sound file into directory through a temporary file of
      * its own (".download-<digits>.part"), and gives it the peer's name, or a

@@ -1,6 +1,5 @@
 package com.vireda.peer;
 
-import java.net.InetAddress;
 import java.net.InetSocketAddress;
 import java.util.concurrent.ConcurrentHashMap;
 
@@ -13,11 +12,11 @@ import org.eclipse.jetty.server.ServerConnector;
 
 /**
  * A server connector that keeps at most a number of open connections from one remote
- * address: one more is closed as soon as it opens.
+ * address (an IPv6 client's /64, AddressGroup): one more is closed as soon as it opens.
  */
 final class CappedConnector extends ServerConnector {
     private final int perAddress;
-    private final ConcurrentHashMap<InetAddress, Integer> open = new ConcurrentHashMap<>();
+    private final ConcurrentHashMap<String, Integer> open = new ConcurrentHashMap<>();
 
     CappedConnector(Server server, int perAddress, ConnectionFactory... factories) {
         super(server, 1, 1, factories);
@@ -25,7 +24,7 @@ final class CappedConnector extends ServerConnector {
         addBean(new Connection.Listener() {
             @Override
             public void onOpened(Connection connection) {
-                InetAddress from = networkAddress(connection);
+                String from = group(connection);
                 if (from != null && open.merge(from, 1, Integer::sum) > CappedConnector.this.perAddress) {
                     connection.getEndPoint().close();
                 }
@@ -33,7 +32,7 @@ final class CappedConnector extends ServerConnector {
 
             @Override
             public void onClosed(Connection connection) {
-                InetAddress from = networkAddress(connection);
+                String from = group(connection);
                 if (from != null) {
                     open.computeIfPresent(from, (k, n) -> n > 1 ? n - 1 : null);
                 }
@@ -42,15 +41,15 @@ final class CappedConnector extends ServerConnector {
     }
 
     /**
-     * The remote address of a connection on the network socket; null for a connection
-     * stacked on another (the HTTP connection inside a TLS one), so each socket counts once.
+     * The address group of a connection on the network socket; null for a connection stacked
+     * on another (the HTTP connection inside a TLS one), so each socket counts once.
      */
-    private static InetAddress networkAddress(Connection connection) {
+    private static String group(Connection connection) {
         EndPoint end = connection.getEndPoint();
         if (!(end instanceof ChannelEndPoint)) {
             return null;
         }
         InetSocketAddress remote = end.getRemoteAddress();
-        return remote == null ? null : remote.getAddress();
+        return remote == null || remote.getAddress() == null ? null : AddressGroup.of(remote.getAddress());
     }
 }

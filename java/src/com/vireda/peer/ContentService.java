@@ -64,6 +64,10 @@ public final class ContentService {
      */
     private final Semaphore storeSearches = new Semaphore(Math.max(1, Runtime.getRuntime().availableProcessors() / 2));
 
+    /** Reads the indexes in the background until they are read or the service closes. */
+    private final Thread reader;
+    private volatile boolean closing;
+
     /**
      * The indexes are read in the background, from their files when those hold the store's
      * content up to some upload (then only what came after is read from the store), from the
@@ -74,18 +78,24 @@ public final class ContentService {
         this.mediaDirectory = mediaDirectory;
         this.indexDirectory = mediaDirectory.toAbsolutePath().getParent();
         Files.createDirectories(mediaDirectory);
-        Thread reader = new Thread(() -> {
+        reader = new Thread(() -> {
             try {
                 SearchIndex.Saved ex = saved(EXERCISES_INDEX, "exercises", PeerStore.EXERCISE_FILTERS);
                 SearchIndex.Saved le = saved(LESSONS_INDEX, "lessons", PeerStore.LESSON_FILTERS);
                 SearchIndex e = ex == null ? new SearchIndex(PeerStore.EXERCISE_FILTERS) : ex.index;
                 SearchIndex l = le == null ? new SearchIndex(PeerStore.LESSON_FILTERS) : le.index;
-                store.loadIndexes(e, ex == null ? 0 : ex.stamp, l, le == null ? 0 : le.stamp);
-                exercises = e;
-                lessons = l;
+                if (!closing && store.loadIndexes(e, ex == null ? 0 : ex.stamp, l, le == null ? 0 : le.stamp,
+                        () -> closing)) {
+                    exercises = e;
+                    lessons = l;
+                } else {
+                    indexFailure = new IllegalStateException("the service closed before its search index was read");
+                }
             } catch (SQLException | RuntimeException | OutOfMemoryError e) {
                 indexFailure = e instanceof Exception ? (Exception) e : new IllegalStateException(e);
-                System.err.println("The peer could not read its search index: " + e.getMessage());
+                if (!closing) {
+                    System.err.println("The peer could not read its search index: " + e.getMessage());
+                }
             } finally {
                 indexed.countDown();
             }
@@ -94,10 +104,34 @@ public final class ContentService {
         reader.start();
     }
 
-    /** The index kept in that file when the store still holds its last entry at the row it names; else null. */
+    /**
+     * Ends the background read of the indexes when it still runs, and waits for it: after this
+     * the store may be closed. Indexes not read whole are neither used nor kept.
+     */
+    public void close() {
+        closing = true;
+        // A read of an index file stops at once; one of the store at its next row.
+        reader.interrupt();
+        boolean interrupted = false;
+        while (reader.isAlive()) {
+            try {
+                reader.join();
+            } catch (InterruptedException e) {
+                interrupted = true;
+            }
+        }
+        if (interrupted) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    /**
+     * The index kept in that file when the file is whole and the store still holds its last
+     * entry at the row it names; else null, and the index is read from the store.
+     */
     private SearchIndex.Saved saved(String fileName, String table, String[] filters) throws SQLException {
-        SearchIndex.Saved s = SearchIndex.load(indexDirectory.resolve(fileName), filters);
-        return s != null && store.rowidOf(table, s.index.lastId()) == s.stamp ? s : null;
+        SearchIndex.Saved s = closing ? null : SearchIndex.load(indexDirectory.resolve(fileName), filters);
+        return s != null && !closing && store.rowidOf(table, s.index.lastId()) == s.stamp ? s : null;
     }
 
     /**
@@ -201,9 +235,8 @@ public final class ContentService {
         if (beyond != null) {
             throw new Refusal("The upload is refused: " + beyond);
         }
-        if (uploaded.getTextContent().length() > MAX_CONTENT_CHARS
-                || Xml.serialize(uploaded).length() > PeerStore.MAX_DOC_CHARS) {
-            throw new Refusal("The upload is refused: it is longer than " + PeerStore.MAX_DOC_CHARS + " characters");
+        if (uploaded.getTextContent().length() > MAX_CONTENT_CHARS) {
+            throw new Refusal(TOO_LONG);
         }
         Document doc = Xml.newDocument();
         Element copy = (Element) doc.importNode(uploaded, true);
@@ -213,6 +246,21 @@ public final class ContentService {
             Xml.removeAttr(e, "localManifestID");
         }
         return copy;
+    }
+
+    private static final String TOO_LONG = "The upload is refused: it is longer than " + PeerStore.MAX_DOC_CHARS
+            + " characters";
+
+    /**
+     * The document stored for that element, as stamped by the peer: refused when the peer
+     * would not give it out, so nothing is stored that searches count but never hand out.
+     */
+    private static String storedDoc(Element content) throws Refusal {
+        String doc = Xml.serialize(content);
+        if (!PeerStore.givenOut(doc)) {
+            throw new Refusal(TOO_LONG);
+        }
+        return doc;
     }
 
     private static void stamp(Element owner, String pmid, SessionUser user) {
@@ -306,7 +354,7 @@ public final class ContentService {
             Xml.attr(mm, "speakingSpeedID"), Xml.text(mm, "countryID"), Xml.text(mm, "stateProv"),
             Xml.text(mm, "locality"), Xml.text(mm, "localeDescriptor"), Xml.attr(mm, "fluencyLevelID"), learnerLevel};
         PeerStore.Exercise row = new PeerStore.Exercise(pmid, termPmid, mediaPmid, user.userId, term, lang, filters,
-                mediaName, Xml.serialize(e));
+                mediaName, storedDoc(e));
 
         // Added to the index after everything it read, in upload order.
         awaitIndexed();
@@ -388,10 +436,10 @@ public final class ContentService {
         String description = Xml.text(textual, "manifestDescription");
         String lang = Xml.text(textual, "langID");
         String level = Xml.attr(textual, "learnerLevelID");
+        String doc = storedDoc(l);
         awaitIndexed();
         synchronized (writes) {
-            store.insertLesson(new PeerStore.Lesson(pmid, user.userId, title, description, lang, level,
-                    Xml.serialize(l)));
+            store.insertLesson(new PeerStore.Lesson(pmid, user.userId, title, description, lang, level, doc));
             lessons.add(pmid, lang, new String[] {title, description}, new String[] {lang, level});
         }
         return Reply.ok(Envelope.reply("uploadLessonReply", "1", "<uploadLessonReply><lesson persistentManifestID=\""
@@ -430,7 +478,7 @@ public final class ContentService {
         flattenKvps(t);
         // A pair given before keeps its first translation: the reply names that one.
         String kept = store.insertTranslation(new PeerStore.Translation(pmid, user.userId, Xml.attr(members.get(0),
-                "persistentManifestID"), Xml.attr(members.get(1), "persistentManifestID"), Xml.serialize(t)));
+                "persistentManifestID"), Xml.attr(members.get(1), "persistentManifestID"), storedDoc(t)));
         return Reply.ok(Envelope.reply("uploadTranslationReply", "1",
                 "<uploadTranslationReply><translation persistentManifestID=\"" + kept
                         + "\"/><error_description/></uploadTranslationReply>"));
@@ -566,13 +614,18 @@ public final class ContentService {
         return Reply.ok(reply);
     }
 
-    /** Adds already-built exercises in bulk (used to fill a peer for measurements). */
+    /**
+     * Adds already-built exercises in bulk (used to fill a peer for measurements); those whose
+     * documents are not given out are stored but not indexed, as when read from the store.
+     */
     public void addExercises(List<PeerStore.Exercise> rows) throws SQLException {
         awaitIndexed();
         synchronized (writes) {
             store.insertExercises(rows);
             for (PeerStore.Exercise r : rows) {
-                exercises.add(r.pmid(), r.languageId(), new String[] {r.term()}, r.filters());
+                if (PeerStore.givenOut(r.doc())) {
+                    exercises.add(r.pmid(), r.languageId(), new String[] {r.term()}, r.filters());
+                }
             }
         }
     }

@@ -4,6 +4,7 @@ import java.io.IOException;
 import java.io.OutputStream;
 import java.lang.management.ManagementFactory;
 import java.net.InetAddress;
+import java.net.InetSocketAddress;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.DirectoryStream;
 import java.nio.file.Files;
@@ -35,10 +36,12 @@ import org.eclipse.jetty.util.thread.QueuedThreadPool;
  * POST /upload takes a message of X-Vireda-Message-Length bytes followed by a
  * sound file; GET /media/NAME gives a stored sound file; GET /ping answers "ok".
  * The session given at sign-in travels in the X-Vireda-Session header.
- * Connections silent for the idle time-out are closed, a request body must
- * arrive within the request time-out and at a least rate, and no request is left without
- * an answer; bodies are read as they arrive, and one address keeps a limited number of
- * connections open.
+ * Connections silent for the idle time-out are closed, a request's header block must arrive
+ * within the header time-out from its first byte, a request body within the request time-out
+ * and at a least rate, and no request is left without an answer. Bodies are read as they
+ * arrive and answers and sounds sent as the client takes them, so no thread waits on a
+ * client; one address (an IPv6 client's /64) keeps a limited number of connections open and
+ * of sounds in flight.
  */
 public final class PeerService {
     public static final String SESSION_HEADER = "X-Vireda-Session";
@@ -61,6 +64,7 @@ public final class PeerService {
     private final PeerSettings settings;
     private final PeerStore store;
     private final ContentService content;
+    private final SoundSender sounds;
     private final MessageHandler handler;
     /**
      * Searches are answered here, one a thread and in the order they came: as many at once as
@@ -78,9 +82,11 @@ public final class PeerService {
             return t;
         });
         store = new PeerStore(dataDirectory);
+        ContentService started = null;
         try {
             Path media = dataDirectory.resolve("media");
             content = new ContentService(store, media);
+            started = content;
             sweepPartialFiles(media);
             Sessions sessions = new Sessions(settings.clock);
             handler = new MessageHandler(new AccountService(store, sessions, settings), content, sessions, settings);
@@ -95,7 +101,7 @@ public final class PeerService {
             http.setRequestHeaderSize(settings.maxHeaderBytes);
             http.setSendServerVersion(false);
             http.setSendDateHeader(false);
-            HttpConnectionFactory factory = new HttpConnectionFactory(http);
+            HttpConnectionFactory factory = new HeaderDeadline(http, settings.headerTimeoutMillis);
             factory.setHttpCompliance(HttpCompliance.RFC7230);
             if (settings.servesHttps()) {
                 SslContextFactory.Server tls = new SslContextFactory.Server();
@@ -117,6 +123,7 @@ public final class PeerService {
             connector.setIdleTimeout(settings.idleTimeoutMillis);
             connector.setAcceptQueueSize(256);
             server.addConnector(connector);
+            sounds = new SoundSender(settings.soundsPerAddress, settings.requestTimeoutMillis, connector.getScheduler());
             server.setHandler(new AbstractHandler() {
                 @Override
                 public void handle(String target, Request base, HttpServletRequest request,
@@ -129,6 +136,9 @@ public final class PeerService {
             server.start();
         } catch (Exception e) {
             searching.shutdown();
+            if (started != null) {
+                started.close();
+            }
             store.close();
             throw e;
         }
@@ -169,7 +179,10 @@ public final class PeerService {
         return settings;
     }
 
-    /** Stops serving, keeps the search index for the next start and closes the store; once. */
+    /**
+     * Stops serving, ends the search index's background read, keeps the index for the next start
+     * when it was read, and closes the store; once.
+     */
     public synchronized void stop() {
         if (stopped) {
             return;
@@ -186,6 +199,7 @@ public final class PeerService {
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
         }
+        content.close();
         content.saveIndexes();
         store.close();
     }
@@ -339,12 +353,9 @@ public final class PeerService {
             sendPlain(response, 404, "no such sound file");
             return;
         }
-        response.setStatus(200);
-        response.setContentType("application/octet-stream");
-        response.setContentLengthLong(Files.size(file));
-        try (OutputStream out = response.getOutputStream()) {
-            Files.copy(file, out);
-        }
+        InetSocketAddress from = Request.getBaseRequest(request).getRemoteInetSocketAddress();
+        sounds.send(request.startAsync(), file, from == null || from.getAddress() == null ? ""
+                : AddressGroup.of(from.getAddress()));
     }
 
     // ---- stand-alone ----

@@ -47,14 +47,20 @@ public final class PeerSettings {
     public int feedbackPerAddress = 20;
     public long feedbackWindowMillis = 60 * 60 * 1000L;
 
-    /** Time a connection may stay silent, and the whole time a request may take to arrive. */
+    /**
+     * Time a connection may stay silent, the time a request's header block may take to arrive
+     * from its first byte, and the whole time a request may take to arrive.
+     */
     public long idleTimeoutMillis = 10_000;
+    public long headerTimeoutMillis = 10_000;
     public long requestTimeoutMillis = 30_000;
     public int maxThreads = 200;
     /** Searches answered at the same time; the others wait their turn. */
     public int searchThreads = Runtime.getRuntime().availableProcessors();
     /** Open connections one address may keep; one more is closed at once. */
     public int connectionsPerAddress = 64;
+    /** Sounds sent to one address at once; its further requests wait their turn. */
+    public int soundsPerAddress = 16;
     /** Least rate of a request body after its first second; a slower request is dropped. */
     public int minRequestBytesPerSecond = 1024;
     public int maxHeaderBytes = 16 * 1024;
@@ -96,10 +102,12 @@ public final class PeerSettings {
         s.feedbackPerAccount = number(p, "feedback.perAccount", s.feedbackPerAccount);
         s.feedbackPerAddress = number(p, "feedback.perAddress", s.feedbackPerAddress);
         s.idleTimeoutMillis = number(p, "http.idleTimeoutMillis", (int) s.idleTimeoutMillis);
+        s.headerTimeoutMillis = number(p, "http.headerTimeoutMillis", (int) s.headerTimeoutMillis);
         s.requestTimeoutMillis = number(p, "http.requestTimeoutMillis", (int) s.requestTimeoutMillis);
         s.maxThreads = number(p, "http.maxThreads", s.maxThreads);
         s.searchThreads = number(p, "search.threads", s.searchThreads);
         s.connectionsPerAddress = number(p, "http.connectionsPerAddress", s.connectionsPerAddress);
+        s.soundsPerAddress = number(p, "http.soundsPerAddress", s.soundsPerAddress);
         s.minRequestBytesPerSecond = number(p, "http.minRequestBytesPerSecond", s.minRequestBytesPerSecond);
         String keyStore = p.getProperty("tls.keyStore", "").trim();
         // A relative key store is found in the data folder.

@@ -17,6 +17,7 @@ import java.util.Map;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.ConcurrentLinkedDeque;
 import java.util.concurrent.Semaphore;
+import java.util.function.BooleanSupplier;
 
 import org.sqlite.Function;
 
@@ -78,9 +79,8 @@ public final class PeerStore implements AutoCloseable {
             + "voice TEXT, speed_id TEXT, country_id TEXT, state_prov TEXT, locality TEXT, locale_desc TEXT, "
             + "fluency_id TEXT, learner_level_id TEXT, media_file TEXT, created INTEGER NOT NULL, doc TEXT NOT NULL)",
         "CREATE UNIQUE INDEX IF NOT EXISTS idx_exercises_media ON exercises (media_file) WHERE media_file IS NOT NULL",
-        // Everything a search of the store reads, a twentieth of the rows' size: read instead of them.
-        "CREATE INDEX IF NOT EXISTS idx_exercises_search ON exercises (lang_id, term, media_lang_id, voice, speed_id, "
-            + "country_id, state_prov, locality, locale_desc, fluency_id, learner_level_id)",
+        // Its place is taken by idx_exercises_served, below.
+        "DROP INDEX IF EXISTS idx_exercises_search",
         "CREATE TABLE IF NOT EXISTS lessons (pmid TEXT PRIMARY KEY, uid TEXT NOT NULL, title TEXT, description TEXT, "
             + "lang_id TEXT, learner_level_id TEXT, created INTEGER NOT NULL, doc TEXT NOT NULL)",
         "CREATE TABLE IF NOT EXISTS translations (pmid TEXT PRIMARY KEY, uid TEXT NOT NULL, exercise_a TEXT NOT NULL, "
@@ -89,8 +89,25 @@ public final class PeerStore implements AutoCloseable {
         "CREATE INDEX IF NOT EXISTS idx_translations_b ON translations (exercise_b)",
     };
 
-    /** Longest stored document (in characters) that is given out. */
+    /**
+     * Longest stored document (in characters) that is given out. Longer ones, stored before
+     * uploads were checked, are neither given out nor counted by searches.
+     */
     public static final int MAX_DOC_CHARS = 256 * 1024;
+    /** In SQL: the row's document is given out. */
+    private static final String GIVEN_OUT = "length(doc) <= " + MAX_DOC_CHARS;
+    /**
+     * Everything a search of the store reads, a twentieth of the rows' size, of the exercises
+     * given out: read instead of the rows. Made anew when its text changes.
+     */
+    private static final String SEARCHED_INDEX = "CREATE INDEX idx_exercises_served ON exercises (lang_id, term, "
+            + "media_lang_id, voice, speed_id, country_id, state_prov, locality, locale_desc, fluency_id, "
+            + "learner_level_id) WHERE " + GIVEN_OUT;
+
+    /** True when a document is one the peer gives out (as GIVEN_OUT counts characters). */
+    public static boolean givenOut(String doc) {
+        return doc.length() <= MAX_DOC_CHARS || doc.codePointCount(0, doc.length()) <= MAX_DOC_CHARS;
+    }
 
     /**
      * Connections that read at the same time: more than the cores, since a read that a busy
@@ -135,6 +152,15 @@ public final class PeerStore implements AutoCloseable {
                 db.setAutoCommit(false);
                 for (String sql : SCHEMA) {
                     s.execute(sql);
+                }
+                String searched;
+                try (ResultSet rs = s.executeQuery(
+                        "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'idx_exercises_served'")) {
+                    searched = rs.next() ? rs.getString(1) : null;
+                }
+                if (!SEARCHED_INDEX.equals(searched)) {
+                    s.execute("DROP INDEX IF EXISTS idx_exercises_served");
+                    s.execute(SEARCHED_INDEX);
                 }
                 db.commit();
             }
@@ -551,8 +577,8 @@ public final class PeerStore implements AutoCloseable {
      * stored before uploads were checked may be past the limits: they are not given out.
      */
     private static String docsOf(String table) {
-        return "SELECT pmid, doc FROM " + table + " WHERE pmid IN (" + "?, ".repeat(IDS_A_READ - 1)
-                + "?) AND length(doc) <= ?";
+        return "SELECT pmid, doc FROM " + table + " WHERE pmid IN (" + "?, ".repeat(IDS_A_READ - 1) + "?) AND "
+                + GIVEN_OUT;
     }
 
     /** The documents of those ids that may be given out, by id, read by sql (one of the two above). */
@@ -566,7 +592,6 @@ public final class PeerStore implements AutoCloseable {
                     // an id not asked is null, which matches nothing
                     ps.setString(i + 1, from + i < ids.size() ? ids.get(from + i) : null);
                 }
-                ps.setInt(IDS_A_READ + 1, MAX_DOC_CHARS);
                 try (ResultSet rs = ps.executeQuery()) {
                     while (rs.next()) {
                         // The text's own bytes: sent as they are, never decoded.
@@ -665,7 +690,7 @@ public final class PeerStore implements AutoCloseable {
      */
     public SearchIndex.Page searchExercises(String language, String text, Map<String, String> criteria, int pageSize,
             int pageNumber) throws SQLException {
-        return search("exercises", "exercises INDEXED BY idx_exercises_search", new String[] {"term"},
+        return search("exercises", "exercises INDEXED BY idx_exercises_served", new String[] {"term"},
                 EXERCISE_FILTER_COLUMNS, EXERCISE_FILTERS, language, text, criteria, pageSize, pageNumber);
     }
 
@@ -725,12 +750,16 @@ public final class PeerStore implements AutoCloseable {
         return true;
     }
 
-    /** Matches in row order, which is the order the index holds them in; scanned is the table or its index. */
+    /**
+     * Matches given out, in row order, which is the order the index holds them in; scanned is
+     * the table or its index.
+     */
     private SearchIndex.Page search(String table, String scanned, String[] textColumns, String[] filterColumns,
             String[] filterNames, String language, String text, Map<String, String> criteria, int pageSize,
             int pageNumber) throws SQLException {
-        // Names below are fixed ones of this class, never input; every value is bound.
-        StringBuilder where = new StringBuilder("1");
+        // Names below are fixed ones of this class, never input; every value is bound. The
+        // condition a document is given out by is the one of the index scanned.
+        StringBuilder where = new StringBuilder(GIVEN_OUT);
         List<Object> values = new ArrayList<>();
         String lang = SearchIndex.fold(language);
         if (!lang.isEmpty()) {
@@ -782,25 +811,31 @@ public final class PeerStore implements AutoCloseable {
         });
     }
 
-    /** Fills the two search indexes from the stored content, in upload order. */
+    /** Fills the two search indexes from the stored content given out, in upload order. */
     public void loadIndexes(SearchIndex exercises, SearchIndex lessons) throws SQLException {
-        loadIndexes(exercises, 0, lessons, 0);
+        loadIndexes(exercises, 0, lessons, 0, () -> false);
     }
 
-    /** Adds to the two search indexes the stored content after those row ids, in upload order. */
-    public synchronized void loadIndexes(SearchIndex exercises, long exercisesAfter, SearchIndex lessons,
-            long lessonsAfter) throws SQLException {
+    /**
+     * Adds to the two search indexes the stored content given out after those row ids, in
+     * upload order, until stop says so: true when all of it was added.
+     */
+    public synchronized boolean loadIndexes(SearchIndex exercises, long exercisesAfter, SearchIndex lessons,
+            long lessonsAfter, BooleanSupplier stop) throws SQLException {
         StringBuilder cols = new StringBuilder();
         for (String c : EXERCISE_FILTER_COLUMNS) {
             cols.append(", ").append(c);
         }
-        try (PreparedStatement ex = db.prepareStatement(
-                "SELECT pmid, lang_id, term" + cols + " FROM exercises WHERE rowid > ? ORDER BY rowid");
+        try (PreparedStatement ex = db.prepareStatement("SELECT pmid, lang_id, term" + cols
+                + " FROM exercises WHERE rowid > ? AND " + GIVEN_OUT + " ORDER BY rowid");
                 PreparedStatement le = db.prepareStatement("SELECT pmid, lang_id, title, description, "
-                        + "learner_level_id FROM lessons WHERE rowid > ? ORDER BY rowid")) {
+                        + "learner_level_id FROM lessons WHERE rowid > ? AND " + GIVEN_OUT + " ORDER BY rowid")) {
             bind(ex, exercisesAfter);
             try (ResultSet rs = ex.executeQuery()) {
                 while (rs.next()) {
+                    if (stop.getAsBoolean()) {
+                        return false;
+                    }
                     String[] filters = new String[EXERCISE_FILTER_COLUMNS.length];
                     for (int i = 0; i < filters.length; i++) {
                         filters[i] = rs.getString(4 + i);
@@ -811,10 +846,14 @@ public final class PeerStore implements AutoCloseable {
             bind(le, lessonsAfter);
             try (ResultSet rs = le.executeQuery()) {
                 while (rs.next()) {
+                    if (stop.getAsBoolean()) {
+                        return false;
+                    }
                     lessons.add(rs.getString(1), rs.getString(2), new String[] {rs.getString(3), rs.getString(4)},
                             new String[] {rs.getString(2), rs.getString(5)});
                 }
             }
+            return true;
         } finally {
             db.commit();
         }

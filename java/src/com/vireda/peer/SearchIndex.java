@@ -17,6 +17,7 @@ import java.util.Locale;
 import java.util.Map;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.zip.CRC32C;
 
 /**
  * In-memory index of searchable content: a language, the texts a search looks into
@@ -673,13 +674,18 @@ public final class SearchIndex {
     // ---- the index in a file ----
 
     private static final int MAGIC = 0x56495831;
-    private static final int VERSION = 1;
+    /** 2: a checksum follows the content; a file of version 1 is read again from the store. */
+    private static final int VERSION = 2;
     private static final int ORDER_MARK = 0x01020304;
 
-    /** Writes ints, longs and chars to a file in this machine's byte order, through one buffer. */
+    /**
+     * Writes ints, longs and chars to a file in this machine's byte order, through one buffer,
+     * and a checksum of everything written after it.
+     */
     private static final class Out implements AutoCloseable {
         private final FileChannel channel;
         private final ByteBuffer buffer = ByteBuffer.allocateDirect(1 << 20).order(ByteOrder.nativeOrder());
+        private final CRC32C sum = new CRC32C();
 
         Out(FileChannel channel) {
             this.channel = channel;
@@ -692,6 +698,18 @@ public final class SearchIndex {
         }
 
         void flush() throws IOException {
+            buffer.flip();
+            sum.update(buffer.duplicate());
+            while (buffer.hasRemaining()) {
+                channel.write(buffer);
+            }
+            buffer.clear();
+        }
+
+        /** Writes the checksum of everything written so far; nothing may follow it. */
+        void putChecksum() throws IOException {
+            flush();
+            buffer.putLong(sum.getValue());
             buffer.flip();
             while (buffer.hasRemaining()) {
                 channel.write(buffer);
@@ -741,10 +759,16 @@ public final class SearchIndex {
         }
     }
 
-    /** Reads what Out wrote; a count past the file's end or a limit is a damaged file. */
+    /**
+     * Reads what Out wrote, with the checksum of what it read; a count past the file's end or a
+     * limit is a damaged file.
+     */
     private static final class In {
         private final FileChannel channel;
         private final ByteBuffer buffer = ByteBuffer.allocateDirect(1 << 20).order(ByteOrder.nativeOrder());
+        private final CRC32C sum = new CRC32C();
+        /** Where the bytes of the buffer not yet summed begin. */
+        private int unsummed;
         private long left;
 
         In(FileChannel channel) throws IOException {
@@ -753,11 +777,28 @@ public final class SearchIndex {
             buffer.limit(0);
         }
 
+        /** Adds what was read from the buffer so far to the checksum. */
+        private void sumRead() {
+            ByteBuffer read = buffer.duplicate();
+            read.limit(buffer.position()).position(unsummed);
+            sum.update(read);
+            unsummed = buffer.position();
+        }
+
+        /** True when the checksum that follows matches what was read, and nothing follows it. */
+        boolean checksumMatches() throws IOException {
+            sumRead();
+            long expected = sum.getValue();
+            return getLong() == expected && left == 0;
+        }
+
         private void need(int bytes) throws IOException {
             if (buffer.remaining() >= bytes) {
                 return;
             }
+            sumRead();
             buffer.compact();
+            unsummed = 0;
             while (buffer.position() < bytes) {
                 if (channel.read(buffer) < 0) {
                     throw new IOException("the index file ends early");
@@ -877,7 +918,7 @@ public final class SearchIndex {
             out.putChars(ids, idsOf[size]);
             out.putInts(idsOf, size + 1);
             out.putInt(MAGIC);
-            out.flush();
+            out.putChecksum();
             channel.force(true);
         }
     }
@@ -893,7 +934,10 @@ public final class SearchIndex {
         }
     }
 
-    /** The index saved in file with these filters; null when there is none or it is not one of this kind. */
+    /**
+     * The index saved in file with these filters; null when there is none, it is not one of this
+     * kind, or any of its bytes differs from what was written (its checksum).
+     */
     public static Saved load(Path file, String... filterNames) {
         if (!Files.isRegularFile(file)) {
             return null;
@@ -952,7 +996,7 @@ public final class SearchIndex {
             index.textsOf = in.getInts(1);
             index.ids = in.getChars();
             index.idsOf = in.getInts(1);
-            if (in.getInt() != MAGIC || !index.consistent(groupCount, valueCount)) {
+            if (in.getInt() != MAGIC || !in.checksumMatches() || !index.consistent(groupCount, valueCount)) {
                 return null;
             }
             // The table of ids waits for the first addition: a search does not need it.

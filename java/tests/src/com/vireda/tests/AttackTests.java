@@ -48,12 +48,23 @@ final class AttackTests {
             {"connectionsPerAddressAreCapped", (PeerTests.Case) AttackTests::connectionsPerAddressAreCapped},
             {"unreadAnswersHoldNoSearchingThreads", (PeerTests.Case) AttackTests::unreadAnswersHoldNoSearchingThreads},
             {"tlsRefusesRenegotiationAndCbc", (PeerTests.Case) AttackTests::tlsRefusesRenegotiationAndCbc},
+            {"slowSoundReadersHoldNoWorkers", (PeerTests.Case) AttackTests::slowSoundReadersHoldNoWorkers},
+            {"tricklingHeadersAreCutOff", (PeerTests.Case) AttackTests::tricklingHeadersAreCutOff},
+            {"soundsInFlightAreBoundedPerAddress", (PeerTests.Case) AttackTests::soundsInFlightAreBoundedPerAddress},
         };
     }
 
     /** A connection from that loopback address to the peer's port. */
     static Socket connect(String from, int port) throws IOException {
+        return connect(from, port, 0);
+    }
+
+    /** The same with a receive buffer of that size (0: the system's). */
+    static Socket connect(String from, int port, int receiveBuffer) throws IOException {
         Socket s = new Socket();
+        if (receiveBuffer > 0) {
+            s.setReceiveBufferSize(receiveBuffer);
+        }
         s.bind(new InetSocketAddress(InetAddress.getByName(from), 0));
         s.connect(new InetSocketAddress(InetAddress.getLoopbackAddress(), port), (int) OUTAGE.toMillis());
         s.setSoTimeout((int) OUTAGE.toMillis());
@@ -83,9 +94,14 @@ final class AttackTests {
 
     /** Another client's search and ping, each within the outage bound; the slower of the two in ms. */
     static long normalClient(PeerFixture f) throws Exception {
+        return normalClient(f, f.peer.port());
+    }
+
+    /** The same against the peer on that port. */
+    static long normalClient(PeerFixture f, int port) throws Exception {
         long t0 = System.nanoTime();
-        Check.equal("ok", ping("127.0.0.1", f.peer.port()), "ping answered");
-        HttpRequest search = HttpRequest.newBuilder(URI.create(f.base() + "/message")).timeout(OUTAGE)
+        Check.equal("ok", ping("127.0.0.1", port), "ping answered");
+        HttpRequest search = HttpRequest.newBuilder(URI.create("http://127.0.0.1:" + port + "/message")).timeout(OUTAGE)
                 .POST(HttpRequest.BodyPublishers.ofString(PeerFixture.message("exerciseQuery",
                         "<term>cas</term><query_langID>spa</query_langID>"))).build();
         HttpResponse<String> r = f.http.send(search, HttpResponse.BodyHandlers.ofString(StandardCharsets.UTF_8));
@@ -195,6 +211,252 @@ final class AttackTests {
             } finally {
                 for (Socket s : unread) {
                     s.close();
+                }
+            }
+        }
+    }
+
+    /** A sound of that many bytes in the file: a WAV header, then silence. */
+    static void writeSound(Path file, long length) throws IOException {
+        Files.write(file, SoundRuleTests.riff(SoundRuleTests.chunk("fmt ", SoundRuleTests.format(1, 1, 16000, 16)),
+                SoundRuleTests.chunk("data", new byte[0], length - 44)));
+        try (java.io.RandomAccessFile f = new java.io.RandomAccessFile(file.toFile(), "rw")) {
+            f.setLength(length);
+        }
+    }
+
+    /** A GET of that sound from that address, whose answer is read a little at a time. */
+    static Socket slowReader(String from, int port, String sound) throws IOException {
+        Socket s = connect(from, port, 4096);
+        s.getOutputStream().write(("GET /media/" + sound + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+                .getBytes(StandardCharsets.US_ASCII));
+        s.getOutputStream().flush();
+        s.setSoTimeout(1);
+        return s;
+    }
+
+    /** Reads at most a few bytes of the answer; false once the peer has closed the connection. */
+    static boolean readALittle(Socket s) {
+        try {
+            return s.getInputStream().read(new byte[32]) >= 0;
+        } catch (java.net.SocketTimeoutException e) {
+            return true;
+        } catch (IOException e) {
+            return false;
+        }
+    }
+
+    /** The port a stand-alone peer says it listens on. */
+    static int listeningPort(Process peer) throws IOException {
+        java.io.BufferedReader said = new java.io.BufferedReader(
+                new java.io.InputStreamReader(peer.getInputStream(), StandardCharsets.UTF_8));
+        String line = said.readLine();
+        while (line != null && !line.startsWith("Peer service listening on")) {
+            line = said.readLine();
+        }
+        Check.isTrue(line != null, "the stand-alone peer started");
+        // Whatever it says later is read and dropped, so it never waits for this process.
+        Thread drain = new Thread(() -> {
+            try {
+                while (said.readLine() != null) {
+                    // dropped
+                }
+            } catch (IOException ignored) {
+                // ended
+            }
+        });
+        drain.setDaemon(true);
+        drain.start();
+        return Integer.parseInt(line.substring(line.lastIndexOf(':') + 1).trim());
+    }
+
+    /**
+     * The stand-alone peer with fewer workers than connections that download a large stored
+     * sound from several addresses, each reading a few bytes now and then; a dropped one is
+     * opened again at once. Meanwhile another address's pings and searches are answered, none
+     * lost.
+     */
+    static void slowSoundReadersHoldNoWorkers() throws Exception {
+        final int addresses = 4;
+        final int perAddress = 12;
+        try (PeerFixture f = new PeerFixture()) {
+            f.register("ann_lee", "pw", "");
+            f.login("ann_lee", "pw");
+            f.uploadExercise("ann_lee", "casa", "spa", "Ann");
+            f.peer.stop();
+            Path data = f.dir.resolve("data");
+            Files.writeString(data.resolve(PeerSettings.FILE_NAME), "http.maxThreads=" + WORKERS
+                    + "\njvm.heapMegabytes=128\n");
+            // Far more than the sockets between the two hold.
+            writeSound(data.resolve("media/long.wav"), 16L << 20);
+            Process peer = ClientTests.startPeer(data);
+            List<Socket> readers = new ArrayList<>();
+            List<String> from = new ArrayList<>();
+            try {
+                int port = listeningPort(peer);
+                for (int a = 0; a < addresses; a++) {
+                    for (int i = 0; i < perAddress; i++) {
+                        from.add("127.0.7." + (a + 1));
+                        readers.add(slowReader(from.get(from.size() - 1), port, "long.wav"));
+                    }
+                }
+                long end = System.nanoTime() + 12_000_000_000L;
+                long slowest = 0;
+                int asked = 0;
+                int reopened = 0;
+                while (System.nanoTime() - end < 0) {
+                    for (int i = 0; i < readers.size(); i++) {
+                        if (!readALittle(readers.get(i))) {
+                            readers.get(i).close();
+                            readers.set(i, slowReader(from.get(i), port, "long.wav"));
+                            reopened++;
+                        }
+                    }
+                    slowest = Math.max(slowest, normalClient(f, port));
+                    asked++;
+                    Thread.sleep(300);
+                }
+                System.out.println("  " + readers.size() + " slow readers of a 16 MB sound from " + addresses
+                        + " addresses, " + WORKERS + " workers: " + asked + " pings and searches answered, the slowest in "
+                        + slowest + " ms; " + reopened + " readers opened again");
+            } finally {
+                for (Socket s : readers) {
+                    s.close();
+                }
+                peer.descendants().forEach(ProcessHandle::destroy);
+                peer.destroy();
+                peer.waitFor();
+            }
+        }
+    }
+
+    /**
+     * One address gets at most its number of sounds at once: a further request waits, holding
+     * nothing, until one of them ends, and is answered 503 when none ended within its wait.
+     * Another address is served meanwhile.
+     */
+    static void soundsInFlightAreBoundedPerAddress() throws Exception {
+        PeerSettings settings = new PeerSettings();
+        settings.soundsPerAddress = 2;
+        settings.requestTimeoutMillis = 4000;
+        try (PeerFixture f = new PeerFixture(settings)) {
+            writeSound(f.dir.resolve("data/media/long.wav"), 16L << 20);
+            int port = f.peer.port();
+            int wait = (int) OUTAGE.toMillis();
+            List<Socket> readers = new ArrayList<>();
+            try {
+                for (int i = 0; i < 2; i++) {
+                    readers.add(slowReader("127.0.9.1", port, "long.wav"));
+                    Check.isTrue(answerWithin(readers.get(i), wait).startsWith("HTTP/1.1 200"), "sound " + i + " sent");
+                }
+                readers.add(slowReader("127.0.9.1", port, "long.wav"));
+                Check.equal("", answerWithin(readers.get(2), 500), "the third waits");
+                try (Socket other = slowReader("127.0.9.2", port, "long.wav")) {
+                    Check.isTrue(answerWithin(other, wait).startsWith("HTTP/1.1 200"), "another address sent");
+                }
+                // Meanwhile a whole sound goes out byte for byte to another address.
+                byte[] whole = new byte[3 << 20];
+                new java.util.Random(5).nextBytes(whole);
+                Files.write(f.dir.resolve("data/media/whole.wav"), whole);
+                HttpResponse<byte[]> got = f.http.send(HttpRequest.newBuilder(URI.create(f.base() + "/media/whole.wav"))
+                        .timeout(OUTAGE).build(), HttpResponse.BodyHandlers.ofByteArray());
+                Check.equal(200, got.statusCode(), "a whole sound's status");
+                Check.isTrue(java.util.Arrays.equals(whole, got.body()), "a whole sound byte for byte");
+                readers.get(0).close();
+                Check.isTrue(answerWithin(readers.get(2), wait).startsWith("HTTP/1.1 200"),
+                        "the third sent once the first ended");
+                readers.add(slowReader("127.0.9.1", port, "long.wav"));
+                String refused = answerWithin(readers.get(3), (int) settings.requestTimeoutMillis + wait);
+                Check.isTrue(refused.startsWith("HTTP/1.1 503"), "a fourth waited its wait: " + refused);
+            } finally {
+                for (Socket s : readers) {
+                    s.close();
+                }
+            }
+        }
+    }
+
+    /**
+     * What the peer sends back on a connection within that many milliseconds: its text,
+     * "closed" when it closed the connection, "" when it sent nothing.
+     */
+    static String answerWithin(Socket s, int millis) throws IOException {
+        s.setSoTimeout(millis);
+        byte[] buffer = new byte[4096];
+        try {
+            int n = s.getInputStream().read(buffer);
+            return n < 0 ? "closed" : new String(buffer, 0, n, StandardCharsets.US_ASCII);
+        } catch (java.net.SocketTimeoutException e) {
+            return "";
+        } catch (IOException e) {
+            return "closed";
+        }
+    }
+
+    /**
+     * A request header sent a line at a time is cut off once its deadline has passed since its
+     * first byte, also on a connection kept from an earlier request; one that is whole within
+     * it is answered, also after the connection idled between requests for longer than it.
+     */
+    static void tricklingHeadersAreCutOff() throws Exception {
+        PeerSettings settings = new PeerSettings();
+        settings.headerTimeoutMillis = 1000;
+        try (PeerFixture f = new PeerFixture(settings)) {
+            // what, the connection (new, kept from an answered request, or the header's start sent with
+            // a whole request), then idle ms, lines, ms between lines, cut off
+            Object[][] rows = {
+                {"three lines within the deadline", "new", 0, 3, 150, false},
+                {"a line every 250 ms", "new", 0, 40, 250, true},
+                {"a line every 250 ms on a kept connection", "kept", 0, 40, 250, true},
+                {"a line every 250 ms after a whole request", "pipelined", 0, 40, 250, true},
+                {"a whole request after idling longer than the deadline", "kept", 1500, 0, 0, false},
+            };
+            String request = "GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+            for (int r = 0; r < rows.length; r++) {
+                Object[] row = rows[r];
+                String what = (String) row[0];
+                try (Socket s = connect("127.0.8." + (r + 1), f.peer.port())) {
+                    OutputStream out = s.getOutputStream();
+                    if (row[1].equals("kept")) {
+                        out.write((request + "\r\n").getBytes(StandardCharsets.US_ASCII));
+                        out.flush();
+                        Check.isTrue(answerWithin(s, (int) OUTAGE.toMillis()).endsWith("ok"), what + ": first answer");
+                        Thread.sleep((Integer) row[2]);
+                    }
+                    long started = System.nanoTime();
+                    out.write(((row[1].equals("pipelined") ? request + "\r\n" : "") + request)
+                            .getBytes(StandardCharsets.US_ASCII));
+                    out.flush();
+                    if (row[1].equals("pipelined")) {
+                        Check.isTrue(answerWithin(s, (int) OUTAGE.toMillis()).endsWith("ok"), what + ": first answer");
+                    }
+                    String answer = "";
+                    int sent = 0;
+                    while (answer.isEmpty() && sent < (Integer) row[3]) {
+                        answer = answerWithin(s, (Integer) row[4]);
+                        if (answer.isEmpty()) {
+                            try {
+                                out.write(("X-Line-" + sent++ + ": a\r\n").getBytes(StandardCharsets.US_ASCII));
+                                out.flush();
+                            } catch (IOException e) {
+                                answer = "closed";
+                            }
+                        }
+                    }
+                    long cutAfter = (System.nanoTime() - started) / 1_000_000;
+                    if ((Boolean) row[5]) {
+                        Check.isTrue(answer.equals("closed") || answer.startsWith("HTTP/1.1 408"),
+                                what + ": cut off, not <" + answer + "> after " + sent + " lines");
+                        Check.isTrue(cutAfter >= settings.headerTimeoutMillis && cutAfter < 4 * settings.headerTimeoutMillis,
+                                what + ": cut off after " + cutAfter + " ms, its deadline " + settings.headerTimeoutMillis);
+                    } else {
+                        Check.equal("", answer, what + ": nothing said before the header's end");
+                        out.write("\r\n".getBytes(StandardCharsets.US_ASCII));
+                        out.flush();
+                        String whole = answerWithin(s, (int) OUTAGE.toMillis());
+                        Check.isTrue(whole.startsWith("HTTP/1.1 200") && whole.endsWith("ok"), what + ": answered, not "
+                                + whole);
+                    }
                 }
             }
         }

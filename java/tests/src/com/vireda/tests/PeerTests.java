@@ -33,9 +33,14 @@ public final class PeerTests {
         void run() throws Exception;
     }
 
+    private static String only = "";
+
     static int run(String group, Object[][] cases) {
         int failed = 0;
         for (Object[] c : cases) {
+            if (!((String) c[0]).contains(only)) {
+                continue;
+            }
             String name = group + "::" + c[0];
             try {
                 ((Case) c[1]).run();
@@ -49,8 +54,10 @@ public final class PeerTests {
         return failed;
     }
 
+    /** PeerTests [GROUP [NAME]]: the tests of a group, or only those whose name holds NAME. */
     public static void main(String[] args) {
         String group = args.length > 0 ? args[0] : "peer";
+        only = args.length > 1 ? args[1] : "";
         int failed;
         if (group.equals("client")) {
             failed = run("client", ClientTests.cases());
@@ -79,6 +86,11 @@ public final class PeerTests {
                 {"badInputChangesNothing", (Case) PeerTests::badInputChangesNothing},
                 {"dataSurvivesRestart", (Case) PeerTests::dataSurvivesRestart},
                 {"indexFileIsReadBackAndCaughtUp", (Case) PeerTests::indexFileIsReadBackAndCaughtUp},
+                {"damagedIndexFilesAreRebuilt", (Case) PeerTests::damagedIndexFilesAreRebuilt},
+                {"withheldDocumentsAreNotCounted", (Case) PeerTests::withheldDocumentsAreNotCounted},
+                {"uploadsNearTheLimitAreServedOrRefused", (Case) PeerTests::uploadsNearTheLimitAreServedOrRefused},
+                {"stoppingEndsTheIndexRead", (Case) PeerTests::stoppingEndsTheIndexRead},
+                {"addressesAreGroupedAsClients", (Case) PeerTests::addressesAreGroupedAsClients},
                 {"hostileUploadsAreRefused", (Case) PeerTests::hostileUploadsAreRefused},
                 {"sessionsEndAfterADayUnused", (Case) PeerTests::sessionsEndAfterADayUnused},
                 {"signOutEndsTheSession", (Case) PeerTests::signOutEndsTheSession},
@@ -849,6 +861,303 @@ public final class PeerTests {
                     .at("body", "exerciseQueryReply", "total_result_available"), "read from the store");
             Check.equal("0", f.send(null, "exerciseQuery", "<term>ventanilla</term><query_langID>spa</query_langID>")
                     .at("body", "exerciseQueryReply", "total_result_available"), "nothing of the file kept");
+        }
+    }
+
+    /** Text as the index file holds it: UTF-16 in this machine's byte order. */
+    static byte[] utf16(String text) {
+        java.nio.ByteBuffer b = java.nio.ByteBuffer.allocate(2 * text.length()).order(java.nio.ByteOrder.nativeOrder());
+        b.asCharBuffer().put(text);
+        return b.array();
+    }
+
+    /** Where needle stands in bytes, which hold it exactly once. */
+    static int onlyPlace(byte[] bytes, byte[] needle) {
+        int found = -1;
+        for (int i = 0; i + needle.length <= bytes.length; i++) {
+            if (Arrays.equals(bytes, i, i + needle.length, needle, 0, needle.length)) {
+                Check.equal(-1, found, "held once: " + new String(needle, StandardCharsets.UTF_16LE));
+                found = i;
+            }
+        }
+        Check.isTrue(found >= 0, "held: " + new String(needle, StandardCharsets.UTF_16LE));
+        return found;
+    }
+
+    interface Damage {
+        void apply(byte[] file, List<String> ids);
+    }
+
+    /** The persistent ids of a search's page of exercises, in order, and its total. */
+    static List<String> pageOf(PeerFixture.Answer a, String type) {
+        List<String> ids = new ArrayList<>();
+        for (Element e : Xml.children(a.element("body", type + "Reply"), type.equals("lessonQuery") ? "lesson"
+                : "exercise")) {
+            ids.add(Xml.attr(Xml.child(e, "manifest"), "persistentManifestID"));
+        }
+        return ids;
+    }
+
+    /** Each search of the peer finds what a scan of what was uploaded (id to term, in order) finds. */
+    static void searchesMatchAScan(PeerFixture f, Map<String, String> uploaded, String[] needles, String what) {
+        for (String needle : needles) {
+            List<String> expected = new ArrayList<>();
+            uploaded.forEach((id, term) -> {
+                if (term.contains(needle)) {
+                    expected.add(id);
+                }
+            });
+            PeerFixture.Answer a = f.send(null, "exerciseQuery", "<term><![CDATA[" + needle
+                    + "]]></term><query_langID>spa</query_langID><max_results>100</max_results>");
+            Check.equal(expected, pageOf(a, "exerciseQuery"), what + ": found for " + needle);
+            Check.equal(Integer.toString(expected.size()), a.at("body", "exerciseQueryReply",
+                    "total_result_available"), what + ": total for " + needle);
+        }
+    }
+
+    /**
+     * An index file damaged without a change of shape (two ids of one length swapped, a text
+     * changed, a bit of an id flipped) is not used: the peer reads its index from the store
+     * again, and its searches find what a scan of the uploads finds, also after a restart
+     * from the file it then keeps.
+     */
+    static void damagedIndexFilesAreRebuilt() throws Exception {
+        String[] terms = {"perro", "gato", "pato", "rat\u00f3n", "caballo", "gallo"};
+        String[] needles = {"perro", "gato", "ato", "rat\u00f3n", "a", "ll", ""};
+        Object[][] rows = {
+            {"two ids swapped", (Damage) (file, ids) -> {
+                int a = onlyPlace(file, utf16(ids.get(0)));
+                int b = onlyPlace(file, utf16(ids.get(1)));
+                byte[] first = Arrays.copyOfRange(file, a, a + 72);
+                System.arraycopy(file, b, file, a, 72);
+                System.arraycopy(first, 0, file, b, 72);
+            }},
+            {"a text changed", (Damage) (file, ids) -> {
+                int at = onlyPlace(file, utf16("perro"));
+                System.arraycopy(utf16("b"), 0, file, at, 2);
+            }},
+            {"a bit of an id flipped", (Damage) (file, ids) -> {
+                int at = onlyPlace(file, utf16(ids.get(4)));
+                file[at + 2 * 5] ^= 1;
+            }},
+        };
+        for (Object[] r : rows) {
+            String what = (String) r[0];
+            try (PeerFixture f = new PeerFixture()) {
+                f.register("ann_lee", "pw", "");
+                f.login("ann_lee", "pw");
+                Map<String, String> uploaded = new java.util.LinkedHashMap<>();
+                for (String term : terms) {
+                    uploaded.put(f.uploadExercise("ann_lee", term, "spa", "Ann"), term);
+                }
+                f.peer.stop();
+                java.nio.file.Path file = f.dir.resolve("data").resolve(com.vireda.peer.ContentService.EXERCISES_INDEX);
+                byte[] bytes = Files.readAllBytes(file);
+                ((Damage) r[1]).apply(bytes, new ArrayList<>(uploaded.keySet()));
+                Files.write(file, bytes);
+                f.peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0, f.dir.resolve("data"),
+                        null);
+                f.peer.content().awaitIndexed();
+                searchesMatchAScan(f, uploaded, needles, what);
+                f.restart();
+                f.peer.content().awaitIndexed();
+                Check.isTrue(!Arrays.equals(bytes, Files.readAllBytes(file)), what + ": the file was written anew");
+                searchesMatchAScan(f, uploaded, needles, what + ", after a restart");
+            }
+        }
+    }
+
+    /**
+     * Documents stored past the length the peer gives out (stored before uploads were checked)
+     * are neither counted nor given room on a page: by the index read from the store, by the
+     * index read back from its file, and by the store while the index is read.
+     */
+    static void withheldDocumentsAreNotCounted() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            f.peer.stop();
+            java.nio.file.Path data = f.dir.resolve("data");
+            String tooLong = "x".repeat(com.vireda.peer.PeerStore.MAX_DOC_CHARS);
+            List<String> exercises = new ArrayList<>();
+            List<String> lessons = new ArrayList<>();
+            try (com.vireda.peer.PeerStore store = new com.vireda.peer.PeerStore(data)) {
+                List<com.vireda.peer.PeerStore.Exercise> rows = new ArrayList<>();
+                String[] filters = {"spa", "", "", "", "", "", "", "", ""};
+                for (int i = 0; i < 20; i++) {
+                    String id = "casa-" + i;
+                    boolean withheld = i % 4 == 1;
+                    rows.add(new com.vireda.peer.PeerStore.Exercise(id, "t-" + i, "m-" + i, "u", "casa " + i, "spa",
+                            filters, null, "<exercise><manifest persistentManifestID=\"" + id + "\"/>"
+                                    + (withheld ? tooLong : "") + "</exercise>"));
+                    if (!withheld) {
+                        exercises.add(id);
+                    }
+                }
+                store.insertExercises(rows);
+                for (int i = 0; i < 5; i++) {
+                    String id = "clase-" + i;
+                    boolean withheld = i % 2 == 0;
+                    store.insertLesson(new com.vireda.peer.PeerStore.Lesson(id, "u", "clase " + i, "", "spa", "1",
+                            "<lesson><manifest persistentManifestID=\"" + id + "\"/>" + (withheld ? tooLong : "")
+                                    + "</lesson>"));
+                    if (!withheld) {
+                        lessons.add(id);
+                    }
+                }
+            }
+            for (String read : new String[] {"from the store", "from its file"}) {
+                f.peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0, data, null);
+                f.peer.content().awaitIndexed();
+                for (int page = 1; page <= 4; page++) {
+                    String what = "index read " + read + ", page " + page;
+                    List<String> expected = exercises.subList(Math.min(7 * (page - 1), exercises.size()),
+                            Math.min(7 * page, exercises.size()));
+                    PeerFixture.Answer a = f.send(null, "exerciseQuery", "<term>casa</term><query_langID>spa"
+                            + "</query_langID><max_results>7</max_results><page_num>" + page + "</page_num>");
+                    Check.equal(expected, pageOf(a, "exerciseQuery"), what);
+                    Check.equal(Integer.toString(exercises.size()), a.at("body", "exerciseQueryReply",
+                            "total_result_available"), what + " total");
+                    SearchIndex.Page stored = f.peer.store().searchExercises("spa", "casa", Map.of(), 7, page);
+                    Check.equal(expected, stored.ids, "the store, page " + page);
+                    Check.equal(exercises.size(), stored.total, "the store's total, page " + page);
+                }
+                PeerFixture.Answer l = f.send(null, "lessonQuery", "<title>clase</title><description/>"
+                        + "<query_langID>spa</query_langID>");
+                Check.equal(lessons, pageOf(l, "lessonQuery"), "lessons, index read " + read);
+                Check.equal(Integer.toString(lessons.size()), l.at("body", "lessonQueryReply",
+                        "total_result_available"), "lessons' total, index read " + read);
+                SearchIndex.Page stored = f.peer.store().searchLessons("spa", "clase", Map.of(), 20, 1);
+                Check.equal(lessons, stored.ids, "the store's lessons");
+                Check.equal(lessons.size(), stored.total, "the store's total of lessons");
+                f.peer.stop();
+            }
+        }
+    }
+
+    /** An exercise whose document, as uploaded, is that many characters long. */
+    static String exerciseOfLength(String term, int length) {
+        String plain = PeerFixture.exercise(term, "spa", "Ann", null);
+        java.util.function.IntFunction<String> padded = n -> plain.replace("</kvps>", "</kvps><pad v=\""
+                + "p".repeat(n) + "\"/>");
+        int bare = Xml.serialize(Xml.parse(padded.apply(0)).getDocumentElement()).length();
+        String exercise = padded.apply(length - bare);
+        Check.equal(length, Xml.serialize(Xml.parse(exercise).getDocumentElement()).length(), "padded to " + length);
+        return exercise;
+    }
+
+    /**
+     * Around the length the peer gives out, an uploaded exercise is either refused with a reason
+     * or given out whole: found by a search and downloaded, never counted and withheld.
+     */
+    static void uploadsNearTheLimitAreServedOrRefused() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            f.register("ann_lee", "pw", "");
+            f.login("ann_lee", "pw");
+            int accepted = 0;
+            int refused = 0;
+            String[] names = {"uno", "dos", "tres", "cuatro", "cinco", "seis", "siete"};
+            int[] below = {3000, 400, 200, 100, 20, 0, -1};
+            for (int i = 0; i < below.length; i++) {
+                String term = "limite" + names[i];
+                String what = (com.vireda.peer.PeerStore.MAX_DOC_CHARS - below[i]) + " characters uploaded";
+                PeerFixture.Answer up = f.send("ann_lee", "uploadExercise",
+                        exerciseOfLength(term, com.vireda.peer.PeerStore.MAX_DOC_CHARS - below[i]));
+                PeerFixture.Answer q = f.send(null, "exerciseQuery", "<term>" + term + "</term>"
+                        + "<query_langID>spa</query_langID>");
+                if (up.status().equals("1")) {
+                    accepted++;
+                    String id = Xml.attr(up.element("body", "uploadExerciseReply", "exercise"), "persistentManifestID");
+                    Check.equal(List.of(id), pageOf(q, "exerciseQuery"), what + ": found");
+                    Check.equal("1", q.at("body", "exerciseQueryReply", "total_result_available"), what + ": total");
+                    Check.equal("1", f.send(null, "downloadExercise", "<persistentManifestID>" + id
+                            + "</persistentManifestID>").status(), what + ": downloaded");
+                } else {
+                    refused++;
+                    Check.equal("-1", up.status(), what + ": " + up.text);
+                    Check.isTrue(up.at("body", "uploadExerciseReply", "error_description").contains("longer than"),
+                            what + ": the reason given");
+                    Check.equal("0", q.at("body", "exerciseQueryReply", "total_result_available"), what + ": none");
+                }
+            }
+            Check.isTrue(accepted >= 2 && refused >= 2, accepted + " accepted and " + refused + " refused");
+        }
+    }
+
+    /**
+     * Stopped while it reads its index (from its file, then the store after it), a peer ends
+     * that read before it closes the store, and keeps nothing half read.
+     */
+    static void stoppingEndsTheIndexRead() throws Exception {
+        final int count = 50_000;
+        java.nio.file.Path dir = Files.createTempDirectory("vireda-stop");
+        java.io.PrintStream err = System.err;
+        java.io.ByteArrayOutputStream said = new java.io.ByteArrayOutputStream();
+        Element query = Xml.parse("<exerciseQuery><term>palabra</term><query_langID>spa</query_langID>"
+                + "</exerciseQuery>").getDocumentElement();
+        try {
+            java.nio.file.Path data = dir.resolve("data");
+            try (com.vireda.peer.PeerStore store = new com.vireda.peer.PeerStore(data)) {
+                List<com.vireda.peer.PeerStore.Exercise> rows = new ArrayList<>();
+                String[] filters = {"spa", "", "", "", "", "", "", "", ""};
+                for (int i = 0; i < count; i++) {
+                    rows.add(new com.vireda.peer.PeerStore.Exercise("e" + i, "t" + i, "m" + i, "u", "palabra " + i,
+                            "spa", filters, null, "<exercise/>"));
+                }
+                store.insertExercises(rows);
+            }
+            System.setErr(new java.io.PrintStream(said, true, StandardCharsets.UTF_8));
+            for (int round = 0; round < 4; round++) {
+                com.vireda.peer.PeerService peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0,
+                        data, null);
+                if (round == 0) {
+                    // Read from the store, then kept in its file for the next rounds.
+                    peer.content().awaitIndexed();
+                }
+                peer.stop();
+                long reading = Thread.getAllStackTraces().keySet().stream()
+                        .filter(t -> t.getName().equals("vireda-peer-index") && t.isAlive()).count();
+                Check.equal(0L, reading, "index reads going on after the stop, round " + round);
+            }
+            // A read that had been left going would say so when the store closed under it.
+            Thread.sleep(500);
+            System.setErr(err);
+            Check.equal("", said.toString(StandardCharsets.UTF_8), "said while stopping");
+            com.vireda.peer.PeerService peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0,
+                    data, null);
+            try {
+                peer.content().awaitIndexed();
+                Element reply = Xml.parse(peer.content().exerciseQuery(query).text()).getDocumentElement();
+                Check.equal(Integer.toString(count), Xml.text(reply, "body", "exerciseQueryReply",
+                        "total_result_available"), "entries read");
+            } finally {
+                peer.stop();
+            }
+        } finally {
+            System.setErr(err);
+            PeerFixture.deleteTree(dir);
+        }
+    }
+
+    /** The connection cap counts an IPv4 address on its own and an IPv6 one by its /64. */
+    static void addressesAreGroupedAsClients() throws Exception {
+        byte[] mapped = new byte[16];
+        mapped[10] = (byte) 0xFF;
+        mapped[11] = (byte) 0xFF;
+        mapped[12] = 127;
+        mapped[15] = 9;
+        Object[][] rows = {
+            {InetAddress.getByName("127.0.0.1"), "127.0.0.1"},
+            {InetAddress.getByName("127.0.0.2"), "127.0.0.2"},
+            {InetAddress.getByName("192.0.2.200"), "192.0.2.200"},
+            {java.net.Inet6Address.getByAddress(null, mapped, null), "127.0.0.9"},
+            {InetAddress.getByName("2001:db8::1"), "2001:db8:0:0::/64"},
+            {InetAddress.getByName("2001:db8::ffff:ffff:ffff:fffe"), "2001:db8:0:0::/64"},
+            {InetAddress.getByName("2001:db8:0:1::1"), "2001:db8:0:1::/64"},
+            {InetAddress.getByName("2001:db8:ab:cdef:1:2:3:4"), "2001:db8:ab:cdef::/64"},
+            {InetAddress.getByName("::1"), "0:0:0:0::/64"},
+            {InetAddress.getByName("fe80::1%1"), "fe80:0:0:0::/64"},
+        };
+        for (Object[] r : rows) {
+            Check.equal(r[1], com.vireda.peer.AddressGroup.of((InetAddress) r[0]), r[0].toString());
         }
     }
 

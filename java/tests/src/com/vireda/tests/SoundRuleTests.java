@@ -1,7 +1,6 @@
 package com.vireda.tests;
 
 import com.vireda.ViredaClientNetwork;
-import com.vireda.client.PeerLink;
 import com.vireda.sound.WavRule;
 import com.vireda.xml.Xml;
 import java.io.ByteArrayOutputStream;
@@ -10,9 +9,11 @@ import java.nio.ByteOrder;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
 import org.w3c.dom.Element;
 
-/** The sound rule of the client and the peer: the same rows as the player's table (tst_zoaudio). */
+/** The sound rule of the client and the peer, tried on the cases the player's tests read too. */
 final class SoundRuleTests {
     private SoundRuleTests() {
     }
@@ -68,77 +69,115 @@ final class SoundRuleTests {
         return s.getBytes(StandardCharsets.ISO_8859_1);
     }
 
-    /** name, file, why it is refused (null: it plays). */
-    static Object[][] rows() {
-        byte[] mono16 = chunk("fmt ", format(1, 1, 16000, 16));
-        byte[] two = {7, 0, -8, -1};
-        return new Object[][] {
-            {"8-bit PCM", wav(1, 1, 8000, 8, bytes("\u0000\u0080\u00ff")), null},
-            {"16-bit PCM stereo", wav(1, 2, 44100, 16, new byte[8]), null},
-            {"24-bit PCM", wav(1, 1, 48000, 24, new byte[12]), null},
-            {"24-bit PCM, extensible", riff(chunk("fmt ", extensible(1, 2, 48000, 24)), chunk("data", new byte[6])),
-                null},
-            {"32-bit PCM", wav(1, 1, 8000, 32, new byte[12]), null},
-            {"32-bit float", wav(3, 1, 22050, 32, new byte[8]), null},
-            {"64-bit float", wav(3, 1, 22050, 64, new byte[24]), null},
-            {"mu-law", wav(7, 1, 8000, 8, new byte[3]), null},
-            {"A-law", wav(6, 1, 8000, 8, new byte[4]), null},
-            {"other chunks first, odd one padded",
-                riff(chunk("LIST", bytes("INFOjunk")), chunk("fact", bytes("odd")), mono16, chunk("data", two)), null},
-            {"data before fmt", riff(chunk("data", two), mono16), null},
-            {"data size 0, samples follow", riff(mono16, chunk("data", two, 0)), null},
-            {"data size 0xFFFFFFFF", riff(mono16, chunk("data", two, 0xFFFFFFFFL)), null},
-            {"data size past the end", riff(mono16, chunk("data", two, 1000)), null},
-            {"MS-ADPCM", riff(chunk("fmt ", format(2, 1, 8000, 4, 256)), chunk("data", new byte[512])),
-                "its encoding (MS-ADPCM) does not play"},
-            {"12-bit PCM", wav(1, 1, 8000, 12, new byte[64]), "its encoding (PCM, 12 bit) does not play"},
-            {"MPEG in an extensible header", riff(chunk("fmt ", extensible(0x55, 1, 8000, 16)), chunk("data", two)),
-                "its encoding (MPEG Layer 3) does not play"},
-            {"RIFF header followed by junk", bytes("RIFF\u0028\u0000\u0000\u0000WAVEthis is no sound at all, really"),
-                "it has no format chunk"},
-            {"a program", bytes("MZ\u0090\u0000\u0003\u0000\u0000\u0000\u0004\u0000\u0000\u0000\u00ff\u00ff\u0000\u0000"),
-                "it is not a WAV sound"},
-            {"empty data chunk", riff(mono16, chunk("data", new byte[0])), "it holds no samples"},
-            {"1-byte data chunk", riff(mono16, chunk("data", new byte[] {1})), "it holds no samples"},
-            {"no data chunk", riff(mono16), "it holds no samples"},
-            {"data to the end before fmt", riff(chunk("data", two, 0), mono16), "it has no format chunk"},
-            {"sample rate 0", wav(1, 1, 0, 16, two), "its sample rate is 0"},
-            {"sample rate 8 Hz", wav(1, 1, 8, 16, two), "its sample rate of 8 Hz does not play"},
-            {"no channels", wav(1, 0, 8000, 16, two), "it has no channels"},
-            {"frame size not the format's", riff(chunk("fmt ", format(1, 2, 8000, 16, 3)), chunk("data", two)),
-                "its frame size does not match its format"},
-        };
+    /** A number of the case table: decimal or 0x hexadecimal. */
+    private static long number(String text) {
+        return text.startsWith("0x") ? Long.parseLong(text.substring(2), 16) : Long.parseLong(text);
     }
 
-    /** Each row is kept or refused with its reason, as a file and as bytes, by the client's check too. */
+    /** A chunk body of the case table: hex digits, N*HH, or "-". */
+    private static byte[] body(String text) {
+        if (text.equals("-")) {
+            return new byte[0];
+        }
+        int star = text.indexOf('*');
+        if (star >= 0) {
+            byte[] b = new byte[Integer.parseInt(text.substring(0, star))];
+            java.util.Arrays.fill(b, (byte) Integer.parseInt(text.substring(star + 1), 16));
+            return b;
+        }
+        byte[] b = new byte[text.length() / 2];
+        for (int i = 0; i < b.length; i++) {
+            b[i] = (byte) Integer.parseInt(text.substring(2 * i, 2 * i + 2), 16);
+        }
+        return b;
+    }
+
+    /** The bytes of a raw part: "\xHH" one byte, any other character as it stands. */
+    private static byte[] raw(String text) {
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        for (int i = 0; i < text.length(); i++) {
+            if (text.startsWith("\\x", i)) {
+                out.write(Integer.parseInt(text.substring(i + 2, i + 4), 16));
+                i += 3;
+            } else {
+                out.write(text.charAt(i));
+            }
+        }
+        return out.toByteArray();
+    }
+
+    /** The file one line of the case table describes. */
+    private static byte[] file(String parts) {
+        ByteArrayOutputStream chunks = new ByteArrayOutputStream();
+        byte[] raw = null;
+        long length = -1;
+        for (String part : parts.split(";")) {
+            String[] w = part.trim().split(" +", 2);
+            String[] a = w.length > 1 ? w[1].split(" +") : new String[0];
+            switch (w[0]) {
+            case "raw":
+                raw = raw(w.length > 1 ? w[1] : "");
+                break;
+            case "length":
+                length = number(a[0]);
+                break;
+            case "fmt":
+                chunks.writeBytes(chunk("fmt ", format((int) number(a[0]), (int) number(a[1]), (int) number(a[2]),
+                        (int) number(a[3]), a.length > 4 ? (int) number(a[4])
+                                : (int) (number(a[1]) * number(a[3]) / 8))));
+                break;
+            case "ext":
+                chunks.writeBytes(chunk("fmt ", extensible((int) number(a[0]), (int) number(a[1]), (int) number(a[2]),
+                        (int) number(a[3]))));
+                break;
+            case "chunk":
+                byte[] b = body(a[1]);
+                chunks.writeBytes(chunk(a[0].replace('_', ' '), b, a.length > 2 ? number(a[2]) : b.length));
+                break;
+            default:
+                throw new IllegalArgumentException("a part the case table does not know: " + part);
+            }
+        }
+        byte[] made = raw != null ? raw : riff(chunks.toByteArray());
+        return length < 0 ? made : java.util.Arrays.copyOf(made, Math.toIntExact(length));
+    }
+
+    /**
+     * The shared table of sound cases (its path the system property "vireda.soundRuleCases"):
+     * name, file, why it is refused (null: it plays).
+     */
+    static List<Object[]> cases() throws java.io.IOException {
+        String table = System.getProperty("vireda.soundRuleCases");
+        Check.isTrue(table != null, "the case table is named");
+        List<Object[]> cases = new ArrayList<>();
+        for (String line : Files.readAllLines(Path.of(table), StandardCharsets.UTF_8)) {
+            if (line.isBlank() || line.startsWith("#")) {
+                continue;
+            }
+            String[] f = line.split("\\|", -1);
+            Check.equal(3, f.length, "a case of three fields: " + line);
+            cases.add(new Object[] {f[0].trim(), file(f[1]), f[2].trim().isEmpty() ? null : f[2].trim()});
+        }
+        Check.isTrue(cases.size() >= 40, "cases read: " + cases.size());
+        return cases;
+    }
+
+    /** Each case of the shared table is kept or refused with its reason, as a file and as bytes. */
     static void rulesMatchThePlayer() throws Exception {
         Path dir = Files.createTempDirectory("vireda-sound");
         try {
             Path file = dir.resolve("a.wav");
-            for (Object[] r : rows()) {
+            for (Object[] r : cases()) {
                 byte[] bytes = (byte[]) r[1];
                 Files.write(file, bytes);
                 Check.equal(r[2], WavRule.refusal(file), r[0] + " (file)");
                 Check.equal(r[2], WavRule.refusal(bytes, bytes.length), r[0] + " (bytes)");
-                Check.equal(r[2] == null, PeerLink.isWavHeader(bytes, bytes.length), r[0] + " (client)");
             }
-            // Past the size limit (sparse): refused whatever it holds.
-            byte[] limit = riff(mono16Format(), chunk("data", new byte[0], 0xFFFFFFFFL));
-            Files.write(file, limit);
-            try (java.io.RandomAccessFile f = new java.io.RandomAccessFile(file.toFile(), "rw")) {
-                f.setLength(WavRule.MAX_BYTES);
-                Check.equal(null, WavRule.refusal(file), "at the limit");
-                f.setLength(WavRule.MAX_BYTES + 1);
-            }
-            Check.equal("it is larger than 32 MB", WavRule.refusal(file), "past the limit");
             Check.equal("it is not a readable file", WavRule.refusal(dir), "a folder");
+            Check.equal("it is not a readable file", WavRule.refusal(dir.resolve("missing.wav")), "no file");
         } finally {
             PeerFixture.deleteTree(dir);
         }
-    }
-
-    private static byte[] mono16Format() {
-        return chunk("fmt ", format(1, 1, 16000, 16));
     }
 
     /** The peer keeps a sound that plays and refuses every other upload, saying why. */
