@@ -27,21 +27,26 @@ inline void answerNamePrompt(ImportForm* form, const QString& name)
     });
 }
 
+// Sets up the columns of the open import dialog form, clicks Import and
+// answers the name prompt.
+inline void answerImport(ImportForm* form, const QList<Column>& columns, const QString& name)
+{
+    const QList<ColumnWidget*> widgets = form->columns();
+    for (int i = 0; i < columns.size() && i < widgets.size(); ++i) {
+        ColumnWidget* column = widgets.at(i);
+        if (!columns.at(i).first.isEmpty())
+            column->cmbColumnType->setCurrentIndex(column->cmbColumnType->findText(columns.at(i).first));
+        column->cmbLanguages->setCurrentIndex(column->cmbLanguages->findText(columns.at(i).second));
+    }
+    answerNamePrompt(form, name);
+    form->btnImportClicked();
+}
+
 inline void answerNextImport(const QList<Column>& columns, const QString& name)
 {
     QTimer::singleShot(0, [columns, name] {
-        auto* form = qobject_cast<ImportForm*>(QApplication::activeModalWidget());
-        if (!form)
-            return;
-        const QList<ColumnWidget*> widgets = form->columns();
-        for (int i = 0; i < columns.size() && i < widgets.size(); ++i) {
-            ColumnWidget* column = widgets.at(i);
-            if (!columns.at(i).first.isEmpty())
-                column->cmbColumnType->setCurrentIndex(column->cmbColumnType->findText(columns.at(i).first));
-            column->cmbLanguages->setCurrentIndex(column->cmbLanguages->findText(columns.at(i).second));
-        }
-        answerNamePrompt(form, name);
-        form->btnImportClicked();
+        if (auto* form = qobject_cast<ImportForm*>(QApplication::activeModalWidget()))
+            answerImport(form, columns, name);
     });
 }
 

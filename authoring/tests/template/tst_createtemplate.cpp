@@ -8,11 +8,13 @@
 #include "MessageBoxHelper.h"
 #include "TermListModel.h"
 #include "TermListSteps.h"
+#include "WorkProgress.h"
 #include "ZoExercise.h"
 #include "ZoWordList.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTranslator>
@@ -951,6 +953,49 @@ private slots:
         QVERIFY(stored);
         QVERIFY(!stored->exerciseAt(0)->id().isEmpty());
     }
+
+    // A second file imported while a list is open: nothing of the work before
+    // the import dialog shows over it while the learner answers it.
+    void importWhileAListIsOpen()
+    {
+        QVERIFY(writeList(QStringLiteral("Obst"), {"Apfel", "Birne"}));
+        const QString path = termFile(QStringLiteral("tiere.txt"), "Hund\nKatze\n");
+        QVERIFY(!path.isEmpty());
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        choose(page, QStringLiteral("Obst"));
+        recordAndSave(*view);
+        const int showAfter = WorkProgress::showAfterMs();
+        WorkProgress::setShowAfterMs(20);
+        const auto restore = qScopeGuard([showAfter] { WorkProgress::setShowAfterMs(showAfter); });
+        QStringList overTheDialog;
+        bool answered = false;
+        QTimer::singleShot(300, page, [&] {
+            for (QProgressDialog* progress : page->findChildren<QProgressDialog*>()) {
+                if (progress->isVisible())
+                    overTheDialog << progress->labelText();
+            }
+            if (auto* form = page->findChild<ImportForm*>()) {
+                answered = true;
+                ImportSteps::answerImport(form, {{QString(), kGerman}}, QStringLiteral("Tiere"));
+            }
+        });
+        // From the window's loop, as the Browse button runs it.
+        QEventLoop loop;
+        QTimer::singleShot(0, page, [&] {
+            page->importFile(path);
+            loop.quit();
+        });
+        loop.exec();
+        QVERIFY(answered);
+        QCOMPARE(overTheDialog, QStringList());
+        QVERIFY(page->list());
+        QCOMPARE(page->list()->title(), QStringLiteral("Tiere"));
+        QCOMPARE(page->tblTemplate->model()->rowCount(), 2);
+        QCOMPARE(TermListSteps::idsInFile(QStringLiteral("Obst")).size(), 2);
+        QVERIFY(!TermListSteps::idsInFile(QStringLiteral("Obst")).first().isEmpty());
+    }
+
 };
 
 QTEST_MAIN(TestCreateTemplate)
