@@ -868,6 +868,18 @@ Eine Liste enthält höchstens %L1 Lernbegriffe; die Datei kann nicht importiert
         <source>A List holds at most %L1 study terms.</source>
         <translation>Eine Liste enthält höchstens %L1 Lernbegriffe.</translation>
     </message>
+    <message>
+        <source>A List file holds at most %L1 MB.</source>
+        <translation>Eine Listendatei fasst höchstens %L1 MB.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be made.</source>
+        <translation>Der Ordner &quot;%1&quot; kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The term&apos;s record is larger than %1 MB.</source>
+        <translation>Der Eintrag des Begriffs ist größer als %1 MB.</translation>
+    </message>
 </context>
 <context>
     <name>ExerciseSaveRules</name>
