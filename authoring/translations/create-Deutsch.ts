@@ -825,6 +825,12 @@ A List holds at most %L1 study terms; the file cannot be imported.</source>
         <translation>Die gewählte Datei enthält mehr als %L1 Zeilen mit Lernbegriffen.
 Eine Liste enthält höchstens %L1 Lernbegriffe; die Datei kann nicht importiert werden.</translation>
     </message>
+    <message>
+        <source>The List made from the selected file would take %L1 MB as a file; a List file holds at most %L2 MB.
+The file cannot be imported this way.</source>
+        <translation>Die aus der gewählten Datei erstellte Liste würde als Datei %L1 MB belegen; eine Listendatei fasst höchstens %L2 MB.
+Die Datei kann so nicht importiert werden.</translation>
+    </message>
 </context>
 <context>
     <name>ZoWordList</name>

@@ -9,6 +9,7 @@
 #include "TermListModel.h"
 #include "TermListSteps.h"
 #include "WorkProgress.h"
+#include "ZoDbHelper.h"
 #include "ZoExercise.h"
 #include "ZoWordList.h"
 
@@ -17,6 +18,7 @@
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 
@@ -994,6 +996,81 @@ private slots:
         QCOMPARE(page->tblTemplate->model()->rowCount(), 2);
         QCOMPARE(TermListSteps::idsInFile(QStringLiteral("Obst")).size(), 2);
         QVERIFY(!TermListSteps::idsInFile(QStringLiteral("Obst")).first().isEmpty());
+    }
+
+    // A file whose list would pass the list file's limit is refused before
+    // anything is written, with the limit named; the dialog stays open for
+    // fewer columns. The check agrees with the writer to the term.
+    void importPastTheListFileLimit_data()
+    {
+        QTest::addColumn<int>("past");
+        QTest::newRow("as many terms as fit") << 0;
+        QTest::newRow("one term more") << 1;
+    }
+
+    void importPastTheListFileLimit()
+    {
+        QFETCH(int, past);
+        const QString term = QStringLiteral("W&rt <x> \"a\"");
+        const QString translation = QStringLiteral("m&t 'b' <c>");
+        const QString name = QStringLiteral("Zeichen");
+        const qint64 limit = 1024 * 1024;
+        // The list file of n such terms, as the import makes them.
+        QTemporaryDir measured;
+        QVERIFY(measured.isValid());
+        const auto fileBytes = [&](int n) {
+            ZoWordList list;
+            list.setTitle(name);
+            ZoExercise exercise;
+            exercise.setTerm(term);
+            exercise.setLanguage(kGerman);
+            exercise.addField(QStringLiteral("Translation"),
+                              {{QStringLiteral("Value"), translation},
+                               {QStringLiteral("Language"), QStringLiteral("French")},
+                               {QStringLiteral("LanguageID"), ZoDbHelper().languageId(QStringLiteral("French"))}});
+            for (int i = 0; i < n; ++i)
+                list.appendExercise(exercise);
+            return ZoWordList::writeFile(QDir(measured.path()), list)
+                       ? QFileInfo(ZoWordList::fileName(QDir(measured.path()), name)).size()
+                       : -1;
+        };
+        const qint64 each = fileBytes(2) - fileBytes(1);
+        const int fitting = int((limit - (fileBytes(1) - each)) / each);
+        QVERIFY(each > 0 && fitting > 0);
+        const QString path = termFile(
+            QStringLiteral("zeichen.txt"),
+            (term + QLatin1Char('\t') + translation + QStringLiteral("\r\n")).repeated(fitting + past).toUtf8());
+        QVERIFY(!path.isEmpty());
+
+        ZoWordList::setMaxFileBytesForTests(limit);
+        const auto restore = qScopeGuard([] { ZoWordList::setMaxFileBytesForTests(0); });
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        bool open = false;
+        QTimer::singleShot(0, page, [&] {
+            ImportForm* form = page->findChild<ImportForm*>();
+            QVERIFY(form);
+            ImportSteps::answerImport(form, {{"Study Term", kGerman}, {"Translation", "French"}}, name);
+            // The learner gives up when it was refused.
+            open = form->isVisible();
+            if (open)
+                form->btnCancelClicked();
+        });
+        page->importFile(path);
+        QCOMPARE(open, past > 0);
+        if (past == 0) {
+            QCOMPARE(mFixture.tree().boxes(), QStringList());
+            QVERIFY(page->list());
+            QCOMPARE(page->tblTemplate->model()->rowCount(), fitting);
+            QVERIFY(QFileInfo(ZoWordList::fileName(listDir(), name)).size() <= limit);
+            return;
+        }
+        QCOMPARE(mFixture.tree().boxes(),
+                 QStringList{info(QStringLiteral("The List made from the selected file would take 2 MB as a file; a "
+                                                 "List file holds at most 1 MB.\nThe file cannot be imported this "
+                                                 "way."))});
+        QVERIFY(!page->list());
+        QVERIFY(!listDir().exists() || listDir().entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
 };
