@@ -660,6 +660,28 @@ Die Datei wurde als &quot;%3&quot; beiseitegelegt.</translation>
         <source>Saving List...</source>
         <translation>Liste wird gespeichert...</translation>
     </message>
+    <message>
+        <source>The List &apos;%1&apos; could not be saved (%2).</source>
+        <translation>Die Liste &apos;%1&apos; konnte nicht gespeichert werden (%2).</translation>
+    </message>
+    <message>
+        <source>The List &apos;%1&apos; could not be saved (%2).
+It stays open, so that the check marks of its recorded terms are not lost. Please make room on the disk and try again.</source>
+        <translation>Die Liste &apos;%1&apos; konnte nicht gespeichert werden (%2).
+Sie bleibt geöffnet, damit die Häkchen ihrer aufgenommenen Begriffe nicht verloren gehen. Bitte schaffen Sie Platz auf dem Datenträger und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The recording of &apos;%1&apos; was saved, but its check mark could not be written beside the List &apos;%2&apos; (%3).
+The mark is kept while the List is open and written with the List when it is closed.</source>
+        <translation>Die Aufnahme von &apos;%1&apos; wurde gespeichert, ihr Häkchen konnte aber nicht neben der Liste &apos;%2&apos; geschrieben werden (%3).
+Das Häkchen bleibt erhalten, solange die Liste geöffnet ist, und wird mit der Liste geschrieben, wenn sie geschlossen wird.</translation>
+    </message>
+    <message>
+        <source>The List &apos;%1&apos; could not be read. %2
+The file was kept aside as &quot;%3&quot;, its check marks as &quot;%4&quot;.</source>
+        <translation>Die Liste &apos;%1&apos; konnte nicht gelesen werden. %2
+Die Datei wurde als &quot;%3&quot; beiseitegelegt, ihre Häkchen als &quot;%4&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>ColumnWidget</name>

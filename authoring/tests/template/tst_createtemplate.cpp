@@ -3,6 +3,7 @@
 #include "CreateExerciseView.h"
 #include "CreateSession.h"
 #include "CreateTemplate.h"
+#include "FileSizeLimit.h"
 #include "IFieldInfo.h"
 #include "ImportSteps.h"
 #include "MessageBoxHelper.h"
@@ -956,6 +957,61 @@ private slots:
         QVERIFY(!stored->exerciseAt(0)->id().isEmpty());
     }
 
+    // A second choice in the list box while the page writes the open list or
+    // reads the chosen one is carried out once that is done: one list at a
+    // time, the box names the list that is open, and the long list reads back
+    // whole with its mark.
+    void choiceWhileAListIsBusy_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("while the open list is written") << "a-Lang"
+                                                        << "c-Kurz" << 2;
+        QTest::newRow("while the chosen list is read") << QString() << "b-Lang" << 20000;
+    }
+
+    void choiceWhileAListIsBusy()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, shown);
+        QFETCH(int, rows);
+        QStringList terms;
+        for (int i = 0; i < 20000; ++i)
+            terms << QStringLiteral("Wort %1").arg(i);
+        QVERIFY(writeList(QStringLiteral("a-Lang"), terms));
+        QVERIFY(writeList(QStringLiteral("b-Lang"), terms));
+        QVERIFY(writeList(QStringLiteral("c-Kurz"), {"eins", "zwei"}));
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        page->fillListCombo();
+        QString recorded;
+        if (!open.isEmpty()) {
+            choose(page, open);
+            recordAndSave(*view);
+            recorded = cell(page, 0, TermListModel::ColId);
+            QVERIFY(!recorded.isEmpty());
+        }
+        page->cmbTemplateList->setFocus();
+        // The second press waits for the first choice's work to let the window answer.
+        QCoreApplication::postEvent(page->cmbTemplateList,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+        QTest::keyClick(page->cmbTemplateList, Qt::Key_Down);
+        QTRY_VERIFY(page->list());
+        QCOMPARE(page->list()->title(), shown);
+        QCOMPARE(page->cmbTemplateList->currentText(), shown);
+        QCOMPARE(page->tblTemplate->model()->rowCount(), rows);
+        QCOMPARE(view->tEditTerm->toPlainText(), page->list()->exerciseAt(0)->term());
+        QCOMPARE(mFixture.tree().boxes(), QStringList());
+
+        const QStringList ids = TermListSteps::idsInFile(QStringLiteral("a-Lang"));
+        QCOMPARE(ids.size(), terms.size());
+        QCOMPARE(ids.first(), recorded);
+        auto back = readList(QStringLiteral("a-Lang"));
+        QVERIFY(back);
+        QCOMPARE(back->exerciseAt(terms.size() - 1)->term(), terms.last());
+    }
+
     // A second file imported while a list is open: nothing of the work before
     // the import dialog shows over it while the learner answers it.
     void importWhileAListIsOpen()
@@ -1073,6 +1129,112 @@ private slots:
         QVERIFY(!listDir().exists() || listDir().entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
+    // Check marks kept through faults: the list folder full when a term is
+    // marked (the learner is told, the next write of the list carries the
+    // mark), a record cut short followed by further marks, a damaged list
+    // file (its marks stay beside it).
+    void marksSurviveFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("done");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("list folder full at marking")
+            << "full" << QStringList{"x", "x", "x", "-"} << QStringList{"Farben.xml"};
+        QTest::newRow("a record cut short, then more marks")
+            << "torn" << QStringList{"x", "-", "x", "x"} << QStringList{"Farben.marks", "Farben.xml"};
+        QTest::newRow("damaged list") << "damaged" << QStringList()
+                                      << QStringList{"Farben.marks.damaged", "Farben.xml.damaged"};
+    }
+
+    void marksSurviveFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, done);
+        QFETCH(QStringList, files);
+        const QString name = QStringLiteral("Farben");
+        QVERIFY(writeList(name, {"rot", "gelb", "blau", "grün"}));
+        const QString marksPath = ZoWordList::marksFileName(listDir(), name);
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        choose(page, name);
+        recordAndSave(*view);
+        QCOMPARE(page->rowUnderEdit(), 1);
+        QStringList boxes;
+        if (fault == QLatin1String("full")) {
+            // Room for a piece of the next record only.
+            const qint64 room = QFileInfo(marksPath).size() + 40;
+            QVERIFY(QObject::disconnect(view.get(), &CreateExerciseView::saveExercise, page,
+                                        &CreateTemplate::exerciseSaved));
+            const auto full = connect(view.get(), &CreateExerciseView::saveExercise, page,
+                                      [page, room](ZoExercise* exercise) {
+                                          FileSizeLimit limit(room);
+                                          QVERIFY(limit.isValid());
+                                          page->exerciseSaved(exercise);
+                                      });
+            recordAndSave(*view);
+            disconnect(full);
+            connect(view.get(), &CreateExerciseView::saveExercise, page, &CreateTemplate::exerciseSaved);
+            QCOMPARE(doneRows(page), (QStringList{"x", "x", "-", "-"}));
+            boxes = mFixture.tree().boxes();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().contains(QStringLiteral("The recording of 'gelb' was saved, but its check mark "
+                                                           "could not be written beside the List 'Farben'")),
+                     qPrintable(boxes.first()));
+            QVERIFY2(boxes.first().contains(QStringLiteral("The mark is kept while the List is open and written "
+                                                           "with the List when it is closed.")),
+                     qPrintable(boxes.first()));
+            // Room again: the next mark is whole, and closing writes them all.
+            recordAndSave(*view);
+            QCOMPARE(doneRows(page), (QStringList{"x", "x", "x", "-"}));
+            page->cmbTemplateList->setCurrentIndex(0);
+            emit page->cmbTemplateList->activated(0);
+        } else if (fault == QLatin1String("torn")) {
+            QFile marks(marksPath);
+            QVERIFY(marks.open(QIODevice::Append));
+            const QByteArray torn("1 500\n<Exercise>\n <General>\n  <Term>gelb</Term>");
+            QCOMPARE(marks.write(torn), torn.size());
+            marks.close();
+            page->tblTemplate->selectRow(2);
+            page->openExercise();
+            QCOMPARE(page->rowUnderEdit(), 2);
+            recordAndSave(*view);
+            recordAndSave(*view);
+            // Deleted without a close: only the marks file holds the marks.
+            view.reset();
+        } else {
+            view.reset();
+            const QFileInfo before(marksPath);
+            QVERIFY(before.exists());
+            QFile marks(marksPath);
+            QVERIFY(marks.open(QIODevice::ReadOnly));
+            const QByteArray kept = marks.readAll();
+            marks.close();
+            QVERIFY(writeSparse(ZoWordList::fileName(listDir(), name), "<WordList><Exer", 0));
+            view = mFixture.newEditor();
+            choose(view->templatePage(), name);
+            QVERIFY(!view->templatePage()->list());
+            boxes = mFixture.tree().boxes();
+            QCOMPARE(boxes.size(), 1);
+            const QString aside = QDir::toNativeSeparators(listDir().filePath(QStringLiteral("Farben.xml.damaged")));
+            const QString marksAside = QDir::toNativeSeparators(
+                listDir().filePath(QStringLiteral("Farben.marks.damaged")));
+            QVERIFY2(boxes.first().contains(
+                         QStringLiteral("The file was kept aside as \"%1\", its check marks as \"%2\".")
+                             .arg(aside, marksAside)),
+                     qPrintable(boxes.first()));
+            QFile moved(marksAside);
+            QVERIFY(moved.open(QIODevice::ReadOnly));
+            QCOMPARE(moved.readAll(), kept);
+        }
+        QCOMPARE(listDir().entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+        if (done.isEmpty())
+            return;
+        view = mFixture.newEditor();
+        page = view->templatePage();
+        choose(page, name);
+        QCOMPARE(doneRows(page), done);
+        QCOMPARE(mFixture.tree().boxes(), boxes);
+    }
 };
 
 QTEST_MAIN(TestCreateTemplate)
