@@ -10,3 +10,9 @@ inline double benchMedian(QList<double> values)
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
+
+// How a benchmark's goal came out.
+inline const char* heldOrMissed(bool held)
+{
+    return held ? "held" : "MISSED";
+}

@@ -50,4 +50,17 @@ inline void answerNextImport(const QList<Column>& columns, const QString& name)
     });
 }
 
+// The same for an import dialog that shows only after the window has
+// answered a while (a long file is read first); gives up after tries turns
+// of 10 ms.
+inline void answerImportWhenShown(const QList<Column>& columns, const QString& name, int tries = 60000)
+{
+    QTimer::singleShot(10, [columns, name, tries] {
+        if (auto* form = qobject_cast<ImportForm*>(QApplication::activeModalWidget()))
+            answerImport(form, columns, name);
+        else if (tries > 0)
+            answerImportWhenShown(columns, name, tries - 1);
+    });
+}
+
 } // namespace ImportSteps
