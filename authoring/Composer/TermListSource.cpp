@@ -197,7 +197,7 @@ bool TermListSource::takeLine(QStringView line)
     if (mLines == 1) {
         for (const QStringView cell : line.split(QLatin1Char('\t')))
             mFirstLine << cell.toString();
-        mColumns.resize(qMin(int(mFirstLine.size()), maxColumns));
+        mColumns.resize(qMin(int(mFirstLine.size()), MaxColumns));
     }
     if (!line.trimmed().isEmpty() && ++mTerms > ZoWordList::maxWords()) {
         mProblem = TooManyTerms;

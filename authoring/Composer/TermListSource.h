@@ -43,7 +43,7 @@ public:
     int dropped() const { return mDropped; }
     // The cells of the first line.
     QStringList firstLine() const { return mFirstLine; }
-    // One entry per cell of the first line, up to maxColumns.
+    // One entry per cell of the first line, up to MaxColumns.
     QList<Column> columns() const { return mColumns; }
 
     // The text, in pieces; a piece taken is gone from the source.
@@ -54,7 +54,7 @@ public:
     bool changedOnDisk() const;
 
     // The columns whose cells are counted.
-    static constexpr int maxColumns = 4;
+    static constexpr int MaxColumns = 4;
     // The characters text takes in a list file, markup escaped.
     static qint64 escapedLength(QStringView text);
 

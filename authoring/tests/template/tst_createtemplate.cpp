@@ -906,8 +906,9 @@ private slots:
         QCOMPARE(view->tEditTerm->toPlainText(), term);
     }
 
-    // A long list closed is let go of a piece at a time: it is gone once the
-    // window's loop has run, or with the page when that goes first.
+    // A long list closed is written and let go of off the window's thread: it
+    // is gone once the window's loop has run, or with the page when that goes
+    // first.
     void closedLongListIsLetGo_data()
     {
         QTest::addColumn<bool>("pageGoesFirst");
