@@ -6,6 +6,25 @@
 
 #include <QDomDocument>
 
+namespace {
+
+// The common field names and value keys, shared by every field that uses
+// them instead of a copy each.
+QString sharedText(const QString& text)
+{
+    static const QString known[] = {
+        QStringLiteral("Value"),      QStringLiteral("Language"),         QStringLiteral("LanguageID"),
+        QStringLiteral("Context"),    QStringLiteral("Context_Language"), QStringLiteral("Context_LanguageID"),
+        QStringLiteral("Translation")};
+    for (const QString& shared : known) {
+        if (text == shared)
+            return shared;
+    }
+    return text;
+}
+
+} // namespace
+
 ZoExercise::ZoExercise()
     : QObject(nullptr)
 {
@@ -303,7 +322,15 @@ void ZoExercise::setVoiceUid(QString voiceUid)
 }
 ZoExercise::FieldMap ZoExercise::fields() const
 {
-    return mFields;
+    FieldMap map;
+    for (const Field& field : mFields) {
+        QHash<QString, QString> values;
+        values.reserve(field.values.size());
+        for (const auto& [key, value] : field.values)
+            values.insert(key, value);
+        map.insert(field.name, values);
+    }
+    return map;
 }
 
 void ZoExercise::addField(QString name, QHash<QString, QString> values)
@@ -313,7 +340,11 @@ void ZoExercise::addField(QString name, QHash<QString, QString> values)
         qCDebug(lcStore) << "missing field data;no insertion made\n";
         return;
     }
-    mFields.insert(name, values);
+    Field field{sharedText(name), {}};
+    field.values.reserve(values.size());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        field.values.append({sharedText(it.key()), it.value()});
+    mFields.append(field);
 }
 
 QHash<QString, QString> ZoExercise::toHash() const
@@ -434,10 +465,9 @@ void ZoExercise::dump() const
     qCDebug(lcStore).noquote() << "Status is " + mStatus;
     qCDebug(lcStore).noquote() << "Creator is " + mCreator;
     qCDebug(lcStore).noquote() << "CreatorUid is " + mCreatorUid;
-    for (auto it = mFields.constBegin(); it != mFields.constEnd(); ++it) {
-        qCDebug(lcStore).noquote() << "\n" + it.key() + "\n" + QString(42, QLatin1Char('-')) + "\n";
-        const QHash<QString, QString>& values = it.value();
-        for (auto v = values.constBegin(); v != values.constEnd(); ++v)
-            qCDebug(lcStore).noquote() << v.key() + ": " + v.value();
+    for (const Field& field : mFields) {
+        qCDebug(lcStore).noquote() << "\n" + field.name + "\n" + QString(42, QLatin1Char('-')) + "\n";
+        for (const auto& [key, value] : field.values)
+            qCDebug(lcStore).noquote() << key + ": " + value;
     }
 }

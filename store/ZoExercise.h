@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMultiHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // One exercise: a study term with its language, its recording, the speaker
 // and typed fields such as translations. Other deliverables use it only
@@ -16,6 +19,12 @@ public:
     // Field name (such as "Translation") to the field's values; one name may
     // occur several times.
     using FieldMap = QMultiHash<QString, QHash<QString, QString>>;
+    // One field as kept: its name and its values as key-value pairs.
+    struct Field
+    {
+        QString name;
+        QList<std::pair<QString, QString>> values;
+    };
 
     ZoExercise();
     // Reads the keys of toHash() except "Status" and the three ids, which
@@ -90,6 +99,10 @@ public:
     virtual QStringList translationManifestsXml() const;
     virtual void dump() const;
 
+    // The fields in the order they were added, as kept (fields() builds its
+    // hashes from them).
+    const QList<Field>& fieldList() const { return mFields; }
+
 private:
     QString mId;
     QString mPId;
@@ -114,5 +127,7 @@ private:
     QString mMediaId;
     QString mPersistentMediaId;
     QString mStatus;
-    FieldMap mFields;
+    // A hash of a few strings costs kilobytes; a term list holds hundreds of
+    // thousands of exercises with a field or two each.
+    QList<Field> mFields;
 };

@@ -25,6 +25,9 @@ WorkProgress::WorkProgress(QWidget* parent, const QString& title, const QString&
 WorkProgress::~WorkProgress()
 {
     if (mDialog) {
+        // Its show timer runs on until it is deleted, which a dialog's loop
+        // opened before the window's own loop returns would postpone.
+        mDialog->reset();
         mDialog->hide();
         mDialog->deleteLater();
     }

@@ -15,6 +15,7 @@
 #include "SettingsKeys.h"
 #include "TermEditor.h"
 #include "TermListModel.h"
+#include "TermListSource.h"
 #include "WorkProgress.h"
 #include "ZoExercise.h"
 #include "ZoLesson.h"
@@ -29,16 +30,12 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 
 namespace {
 
 const char* const kSoundDir = "Content";
 // Steps of the progress of reading a list file.
 constexpr int kProgressSteps = 1000;
-// Terms a closed list lets go of between two turns of the window's loop.
-constexpr int kTermsFreedAtOnce = 4096;
-
 bool isStoredId(const QString& id)
 {
     bool ok = false;
@@ -51,19 +48,6 @@ bool isSoundFile(const QString& name)
     if (!ContentGate::isPlainFileName(name))
         return false;
     return QFileInfo(QDir(QLatin1String(kSoundDir)).filePath(name)).isFile();
-}
-
-// Deletes list a piece at a time, so that a long list closes without the
-// window waiting; a list with a parent goes with it.
-void deleteInPieces(ZoWordList* list)
-{
-    for (int n = 0; n < kTermsFreedAtOnce && list->exerciseCount() > 0; ++n)
-        list->removeExercise(list->exerciseCount() - 1);
-    if (list->exerciseCount() == 0) {
-        delete list;
-        return;
-    }
-    QTimer::singleShot(0, list, [list] { deleteInPieces(list); });
 }
 
 } // namespace
@@ -90,8 +74,9 @@ CreateTemplate::CreateTemplate(IMainWindow* host, TermEditor* editor)
     setTexts();
     fillListCombo();
     btnLoad->setEnabled(false);
-    btnDelete->setEnabled(false);
-    btnSaveAsLesson->setEnabled(false);
+    enableAction(btnImport, true);
+    enableAction(btnDelete, false);
+    enableAction(btnSaveAsLesson, false);
 
     connect(cmbTemplateList, QOverload<int>::of(&QComboBox::activated), this, &CreateTemplate::cmbTemplateListChanged);
     connect(cboxLoadNext, &QCheckBox::toggled, this, &CreateTemplate::noteHold);
@@ -152,8 +137,13 @@ void CreateTemplate::noteHold()
 
 int CreateTemplate::canClose()
 {
+    if (mBusy)
+        return 0;
     // The list stays open: another view may refuse the close after this one agreed.
-    writeListFile();
+    const QPointer<CreateTemplate> self(this);
+    writeOpenList(false);
+    if (self)
+        endWork(false);
     return 1;
 }
 
@@ -171,40 +161,112 @@ bool CreateTemplate::editorAgreesToLeave()
     return agreed;
 }
 
-bool CreateTemplate::writeListFile()
+void CreateTemplate::enableAction(QPushButton* button, bool enabled)
 {
-    return mList && writeListFile(mList.get());
+    mActionWanted.insert(button, enabled);
+    button->setEnabled(enabled && !mBusy);
 }
 
-bool CreateTemplate::writeListFile(ZoWordList* list)
+void CreateTemplate::setBusy(bool busy)
 {
-    WorkProgress progress(this, mTitle, tr("Saving List..."), list->exerciseCount());
-    // The window answers while a long list is written; the writing stops
-    // before the list is touched again when the page or the list went.
-    const QPointer<ZoWordList> written(list);
-    return ZoWordList::writeFile(mListDir, *list, [&progress, &written](qint64 done, qint64) {
-        if (!progress.step(int(done)))
-            return false;
-        QCoreApplication::processEvents();
-        return !written.isNull();
-    });
+    mBusy = busy;
+    for (auto it = mActionWanted.cbegin(); it != mActionWanted.cend(); ++it)
+        it.key()->setEnabled(it.value() && !busy);
 }
 
-void CreateTemplate::closeList()
+void CreateTemplate::endWork(bool choices)
+{
+    const QPointer<CreateTemplate> self(this);
+    for (;;) {
+        // Terms saved while the list was written are marked now.
+        const auto late = std::exchange(mLateMarks, {});
+        for (const auto& [row, exercise] : late) {
+            if (mList && row < mList->exerciseCount() && mList->exerciseAt(row)->term() == exercise->term())
+                markRecorded(row, *exercise);
+            if (!self)
+                return;
+        }
+        if (std::exchange(mVerifyLater, false))
+            verifyList();
+        if (mPendingChoice < 0)
+            break;
+        const int pending = std::exchange(mPendingChoice, -1);
+        const int index = pending == 0 ? 0 : cmbTemplateList->findText(mPendingName, Qt::MatchExactly);
+        if (!choices || index < 0) {
+            showOpenList();
+            continue;
+        }
+        chooseList(index);
+        if (!self)
+            return;
+    }
+    setBusy(false);
+}
+
+bool CreateTemplate::writeOpenList(bool tellAlways)
 {
     if (!mList)
-        return;
-    writeListFile();
-    dropList();
+        return true;
+    const QPointer<CreateTemplate> self(this);
+    setBusy(true);
+    mListLent = true;
+    QString problem;
+    const bool written = mWriter.write(this, mTitle, tr("Saving List..."), mListDir, mList.get(), &problem);
+    if (!self)
+        return written;
+    mListLent = false;
+    if (written) {
+        mMarksOnlyHere = 0;
+        return true;
+    }
+    if (tellAlways || mMarksOnlyHere > 0)
+        MessageBoxHelper::information(this, mTitle,
+                                      tr("The List '%1' could not be saved (%2).").arg(mList->title(), problem));
+    return false;
+}
+
+bool CreateTemplate::closeList(bool mayStay)
+{
+    if (!mList)
+        return true;
+    const QPointer<CreateTemplate> self(this);
+    std::unique_ptr<ZoWordList> list = std::move(mList);
+    mModel->setList(nullptr);
+    setRowUnderEdit(-1);
+    QString problem;
+    // Written and let go of off the window's thread.
+    if (mWriter.writeAndFree(this, mTitle, tr("Saving List..."), mListDir, list, &problem)) {
+        mMarksOnlyHere = 0;
+        return true;
+    }
+    if (!self)
+        return false;
+    // Without marks of its own the old file and its marks file hold it whole.
+    if (mMarksOnlyHere > 0 && mayStay) {
+        mList = std::move(list);
+        mModel->setList(mList.get());
+        MessageBoxHelper::information(this, mTitle,
+                                      tr("The List '%1' could not be saved (%2).\nIt stays open, so that the check "
+                                         "marks of its recorded terms are not lost. Please make room on the disk "
+                                         "and try again.")
+                                          .arg(mList->title(), problem));
+        return false;
+    }
+    if (mMarksOnlyHere > 0)
+        MessageBoxHelper::information(this, mTitle,
+                                      tr("The List '%1' could not be saved (%2).").arg(list->title(), problem));
+    if (!self)
+        return false;
+    mMarksOnlyHere = 0;
+    mWriter.free(this, mTitle, tr("Saving List..."), std::move(list));
+    return true;
 }
 
 void CreateTemplate::dropList()
 {
     mModel->setList(nullptr);
-    if (!mList)
-        return;
-    mList->setParent(this);
-    deleteInPieces(mList.release());
+    mMarksOnlyHere = 0;
+    mWriter.free(this, mTitle, tr("Saving List..."), std::move(mList));
 }
 
 int CreateTemplate::fillListCombo()
@@ -238,24 +300,42 @@ void CreateTemplate::resetPage()
     setRowUnderEdit(-1);
     cmbTemplateList->setCurrentIndex(0);
     btnLoad->setEnabled(false);
-    btnDelete->setEnabled(false);
-    btnSaveAsLesson->setEnabled(false);
+    enableAction(btnDelete, false);
+    enableAction(btnSaveAsLesson, false);
 }
 
 void CreateTemplate::cmbTemplateListChanged(int index)
 {
-    // Another choice while a list is read waits for the read to end.
-    if (mReading)
-        return;
-    // The editor's unsaved term of the open list is saved (and marked) before the list closes.
-    const QPointer<CreateTemplate> self(this);
-    const int shown = mList ? cmbTemplateList->findText(mList->title(), Qt::MatchExactly) : 0;
-    if (!editorAgreesToLeave()) {
-        if (self)
-            cmbTemplateList->setCurrentIndex(qMax(0, shown));
+    // A choice while the page works on a list is carried out once it is done.
+    if (mBusy) {
+        mPendingChoice = index;
+        mPendingName = cmbTemplateList->itemText(index);
         return;
     }
-    closeList();
+    const QPointer<CreateTemplate> self(this);
+    setBusy(true);
+    chooseList(index);
+    if (self)
+        endWork();
+}
+
+void CreateTemplate::showOpenList()
+{
+    const int index = mList ? cmbTemplateList->findText(mList->title(), Qt::MatchExactly) : 0;
+    cmbTemplateList->setCurrentIndex(qMax(0, index));
+}
+
+void CreateTemplate::chooseList(int index)
+{
+    // The editor's unsaved term of the open list is saved (and marked) before the list closes.
+    const QPointer<CreateTemplate> self(this);
+    if (!editorAgreesToLeave() || !closeList(true)) {
+        if (self)
+            showOpenList();
+        return;
+    }
+    if (!self)
+        return;
     if (index <= 0) {
         stopLoadingNext();
         cboxLoadNext->setChecked(false);
@@ -263,27 +343,28 @@ void CreateTemplate::cmbTemplateListChanged(int index)
         return;
     }
     const QString name = cmbTemplateList->itemText(index);
-    mModel->setList(nullptr);
     setRowUnderEdit(-1);
     btnLoad->setEnabled(false);
-    btnSaveAsLesson->setEnabled(false);
+    enableAction(btnSaveAsLesson, false);
 
     auto progress = std::make_unique<WorkProgress>(this, mTitle, tr("Reading List (this could take a few minutes)..."),
                                                    kProgressSteps);
-    mReading = true;
     QString problem;
-    std::unique_ptr<ZoWordList> list = ZoWordList::readFile(mListDir, name, &problem,
-                                                            [&progress](qint64 done, qint64 total) {
-                                                                return progress->step(
-                                                                    total > 0 ? int(done * kProgressSteps / total) : 0);
-                                                            });
+    // A newer choice stops the reading: it is carried out instead.
+    std::unique_ptr<ZoWordList> list =
+        ZoWordList::readFile(mListDir, name, &problem, [this, &progress](qint64 done, qint64 total) {
+            return progress->step(total > 0 ? int(done * kProgressSteps / total) : 0) && mPendingChoice < 0;
+        });
     if (!self)
         return;
-    mReading = false;
     progress.reset();
+    if (mPendingChoice >= 0) {
+        mWriter.free(this, mTitle, tr("Saving List..."), std::move(list));
+        return;
+    }
     // A file that cannot be read shows nothing and is never written; it can
     // still be deleted. A damaged one is kept aside, as it is, and named.
-    btnDelete->setEnabled(true);
+    enableAction(btnDelete, true);
     if (!list && !problem.isEmpty()) {
         keepAside(name, problem);
         return;
@@ -292,18 +373,32 @@ void CreateTemplate::cmbTemplateListChanged(int index)
         return;
     list->setTitle(name);
     sanitize(list.get());
+    // The window answers before the list is shown; a newer choice is carried out instead.
+    QCoreApplication::processEvents();
+    if (!self)
+        return;
+    if (mPendingChoice >= 0) {
+        mWriter.free(this, mTitle, tr("Saving List..."), std::move(list));
+        return;
+    }
     mList = std::move(list);
     displayList();
 }
 
 void CreateTemplate::keepAside(const QString& name, const QString& problem)
 {
-    const QString aside = ZoWordList::setAside(mListDir, name);
+    QString marksAside;
+    const QString aside = ZoWordList::setAside(mListDir, name, &marksAside);
     fillListCombo();
     resetPage();
-    const QString text = aside.isEmpty() ? tr("The List '%1' could not be read. %2").arg(name, problem)
-                                         : tr("The List '%1' could not be read. %2\nThe file was kept aside as \"%3\".")
-                                               .arg(name, problem, QDir::toNativeSeparators(aside));
+    QString text = tr("The List '%1' could not be read. %2").arg(name, problem);
+    if (!aside.isEmpty() && marksAside.isEmpty())
+        text = tr("The List '%1' could not be read. %2\nThe file was kept aside as \"%3\".")
+                   .arg(name, problem, QDir::toNativeSeparators(aside));
+    else if (!aside.isEmpty())
+        text = tr("The List '%1' could not be read. %2\nThe file was kept aside as \"%3\", its check marks as "
+                  "\"%4\".")
+                   .arg(name, problem, QDir::toNativeSeparators(aside), QDir::toNativeSeparators(marksAside));
     MessageBoxHelper::information(this, mTitle, text);
 }
 
@@ -329,18 +424,26 @@ bool CreateTemplate::displayList()
     if (!mList)
         return true;
     setRowUnderEdit(-1);
+    // The table is redrawn before it holds the rows, so that none is sized.
+    tblTemplate->redrawTable();
     // The view reads only the rows it shows.
     mModel->setList(mList.get());
+    // The window answers between the steps over a long list.
+    QPointer<CreateTemplate> self(this);
+    ZoWordList* list = mList.get();
+    QCoreApplication::processEvents();
+    if (!self)
+        return false;
+    if (mList.get() != list)
+        return true;
     verifyList();
     if (!mList)
         return true;
     if (mList->exerciseCount() > 0)
         tblTemplate->selectRow(0);
-    tblTemplate->redrawTable();
     cboxLoadNext->setChecked(true);
     btnLoad->setEnabled(false);
 
-    QPointer<CreateTemplate> self(this);
     openExercise();
     if (!self)
         return false;
@@ -360,6 +463,11 @@ void CreateTemplate::verifyList()
 {
     if (!mList || !mStore)
         return;
+    // Nothing changes the list while it is written: it is checked afterwards.
+    if (mListLent) {
+        mVerifyLater = true;
+        return;
+    }
     ZoWordList* list = mList.get();
     const int count = list->exerciseCount();
     // Each term is looked at once; then only the recorded ones.
@@ -398,14 +506,14 @@ void CreateTemplate::verifyList()
             setRowUnderEdit(-1);
     }
     if (list->exerciseCount() == 0)
-        btnSaveAsLesson->setEnabled(false);
+        enableAction(btnSaveAsLesson, false);
 }
 
 void CreateTemplate::tableSelectionChanged()
 {
     if (tblTemplate->currentIndex().row() >= 0) {
         btnLoad->setEnabled(true);
-        btnSaveAsLesson->setEnabled(true);
+        enableAction(btnSaveAsLesson, true);
     }
 }
 
@@ -462,13 +570,15 @@ void CreateTemplate::exerciseSaved(ZoExercise* exercise)
     if (mRowUnderEdit < 0 || !exercise || !mList || mRowUnderEdit >= mList->exerciseCount())
         return;
     const int row = mRowUnderEdit;
-    mList->replaceExercise(row, *exercise);
-    mModel->termChanged(row);
-    // The mark is kept even when the page is later deleted without closing;
-    // closing the list folds it into the list file.
-    if (!ZoWordList::appendMark(mListDir, *mList, row))
-        writeListFile();
-    if (!cboxLoadNext->isChecked() || mSavingBeforeOpen)
+    // Nothing changes the list while it is written: the mark follows.
+    if (mListLent) {
+        mLateMarks.append({row, std::make_shared<ZoExercise>(*exercise)});
+        return;
+    }
+    const QPointer<CreateTemplate> self(this);
+    ZoWordList* list = mList.get();
+    markRecorded(row, *exercise);
+    if (!self || mList.get() != list || !cboxLoadNext->isChecked() || mSavingBeforeOpen)
         return;
     const int count = mList->exerciseCount();
     int next = -1;
@@ -486,8 +596,28 @@ void CreateTemplate::exerciseSaved(ZoExercise* exercise)
     openExercise();
 }
 
+void CreateTemplate::markRecorded(int row, const ZoExercise& exercise)
+{
+    mList->replaceExercise(row, exercise);
+    mModel->termChanged(row);
+    // The mark is kept even when the page is later deleted without closing;
+    // closing the list folds it into the list file.
+    QString problem;
+    if (ZoWordList::appendMark(mListDir, *mList, row, &problem))
+        return;
+    // The next write of the list carries it.
+    ++mMarksOnlyHere;
+    MessageBoxHelper::information(this, mTitle,
+                                  tr("The recording of '%1' was saved, but its check mark could not be written "
+                                     "beside the List '%2' (%3).\nThe mark is kept while the List is open and "
+                                     "written with the List when it is closed.")
+                                      .arg(exercise.term(), mList->title(), problem));
+}
+
 void CreateTemplate::import()
 {
+    if (mBusy)
+        return;
     const QDir importDir(QStringLiteral("Import"));
     const QString start = importDir.exists() ? importDir.absolutePath() : QDir::homePath();
     const QString file = QFileDialog::getOpenFileName(this, tr("Choose a file to import"), start,
@@ -499,12 +629,29 @@ void CreateTemplate::import()
 
 void CreateTemplate::importFile(const QString& fileName)
 {
-    QPointer<CreateTemplate> self(this);
+    if (mBusy)
+        return;
+    const QPointer<CreateTemplate> self(this);
     // The imported list replaces the open one: the editor's term of it is saved first.
     if (!editorAgreesToLeave())
         return;
-    writeListFile();
-    QPointer<ImportForm> dialog = new ImportForm(mHost, this, fileName, mListDir);
+    setBusy(true);
+    importNow(fileName);
+    if (!self)
+        return;
+    endWork();
+    if (self)
+        activateHost();
+}
+
+void CreateTemplate::importNow(const QString& fileName)
+{
+    const QPointer<CreateTemplate> self(this);
+    // The file is read once, the window answering.
+    std::unique_ptr<TermListSource> source = ImportForm::readSource(this, fileName);
+    if (!self)
+        return;
+    QPointer<ImportForm> dialog = new ImportForm(mHost, this, fileName, mListDir, std::move(source));
     const QString refusal = dialog->refusal();
     if (!refusal.isEmpty()) {
         delete dialog.data();
@@ -516,45 +663,61 @@ void CreateTemplate::importFile(const QString& fileName)
         return;
     std::unique_ptr<ZoWordList> imported(result == QDialog::Accepted && dialog ? dialog->wordList() : nullptr);
     delete dialog.data();
-    if (imported && ZoWordList::checkListName(imported->title()).isEmpty()) {
-        // The new list replaces a file of the same name only once it is written
-        // whole; the open list stays open when it cannot be.
-        const bool written = writeListFile(imported.get());
-        if (!self)
-            return;
-        if (!written) {
-            MessageBoxHelper::information(this, mTitle,
-                                          tr("The List '%1' could not be saved as \"%2\" and was not imported.")
-                                              .arg(imported->title(),
-                                                   QDir::toNativeSeparators(
-                                                       ZoWordList::fileName(mListDir, imported->title()))));
-            return;
-        }
-        stopLoadingNext();
-        dropList();
-        mList = std::move(imported);
-        fillListCombo();
-        const int index = cmbTemplateList->findText(mList->title(), Qt::MatchExactly);
-        if (index > 0)
-            cmbTemplateList->setCurrentIndex(index);
-        btnDelete->setEnabled(true);
-        if (!displayList())
-            return;
+    if (!imported || !ZoWordList::checkListName(imported->title()).isEmpty())
+        return;
+    // The new list replaces a file of the same name only once it is written
+    // whole; the open list stays open when it cannot be.
+    QString problem;
+    const bool written = mWriter.write(this, mTitle, tr("Saving List..."), mListDir, imported.get(), &problem);
+    if (!self)
+        return;
+    if (!written) {
+        MessageBoxHelper::information(
+            this, mTitle,
+            tr("The List '%1' could not be saved as \"%2\" and was not imported.")
+                .arg(imported->title(), QDir::toNativeSeparators(ZoWordList::fileName(mListDir, imported->title()))));
+        if (self)
+            mWriter.free(this, mTitle, tr("Saving List..."), std::move(imported));
+        return;
     }
-    activateHost();
+    stopLoadingNext();
+    // The open list is written as it is replaced, unless the new one took its file.
+    bool closed = true;
+    if (mList && mList->title() == imported->title())
+        dropList();
+    else
+        closed = closeList(true);
+    if (!self)
+        return;
+    if (!closed) {
+        mWriter.free(this, mTitle, tr("Saving List..."), std::move(imported));
+        return;
+    }
+    mList = std::move(imported);
+    fillListCombo();
+    const int index = cmbTemplateList->findText(mList->title(), Qt::MatchExactly);
+    if (index > 0)
+        cmbTemplateList->setCurrentIndex(index);
+    enableAction(btnDelete, true);
+    displayList();
 }
 
 void CreateTemplate::btnDeleteClicked()
 {
     qCDebug(lcAuthoring) << "delete list clicked";
-    if (cmbTemplateList->currentIndex() <= 0)
+    if (mBusy || cmbTemplateList->currentIndex() <= 0)
         return;
     const int answer = MessageBoxHelper::question(
         this, mTitle,
         tr("Are you sure you want to permanently delete the List '%1'?").arg(cmbTemplateList->currentText()),
         {tr("Yes"), tr("Cancel")});
-    if (answer == 0)
-        deleteListFile();
+    if (answer != 0 || mBusy)
+        return;
+    const QPointer<CreateTemplate> self(this);
+    setBusy(true);
+    deleteListFile();
+    if (self)
+        endWork();
 }
 
 void CreateTemplate::deleteListFile()
@@ -572,15 +735,26 @@ void CreateTemplate::deleteListFile()
 
 void CreateTemplate::clear()
 {
-    closeList();
+    // While the page works on a list, the placeholder's choice does the same once it is done.
+    if (mBusy) {
+        mPendingChoice = 0;
+        mPendingName.clear();
+        return;
+    }
+    const QPointer<CreateTemplate> self(this);
+    setBusy(true);
+    closeList(false);
+    if (!self)
+        return;
     resetPage();
     cboxLoadNext->setChecked(false);
+    endWork();
 }
 
 void CreateTemplate::saveAsLesson()
 {
     // The editor is cleared afterwards: its unsaved work is saved or given up first.
-    if (!mList || !editorAgreesToLeave() || !mList)
+    if (mBusy || !mList || !editorAgreesToLeave() || !mList)
         return;
     verifyList();
     if (!mList)
@@ -597,7 +771,7 @@ void CreateTemplate::saveAsLesson()
     if (ids.isEmpty()) {
         MessageBoxHelper::information(this, mTitle,
                                       tr("A Lesson must contain at least one Exercise.  Lesson could not be saved."));
-        btnSaveAsLesson->setEnabled(false);
+        enableAction(btnSaveAsLesson, false);
         return;
     }
     if (!mStore) {
@@ -611,7 +785,7 @@ void CreateTemplate::saveAsLesson()
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
-    if (!self || mList.get() != list)
+    if (!self || mList.get() != list || mBusy)
         return;
     if (!LessonStore::write(mStore, lesson)) {
         LessonStore::sayWhyNot(this, mTitle);
@@ -622,6 +796,7 @@ void CreateTemplate::saveAsLesson()
 
     // The lesson's terms leave in one pass (row by row costs the square of
     // the list); the rest is shown again.
+    setBusy(true);
     QList<ZoExercise> kept;
     for (int i = 0; i < list->exerciseCount(); ++i) {
         if (!ids.contains(list->exerciseAt(i)->id()))
@@ -636,15 +811,22 @@ void CreateTemplate::saveAsLesson()
         dropList();
         resetPage();
     } else {
-        writeListFile();
+        // The rows moved: no term of the editor belongs to one any more.
         setRowUnderEdit(-1);
         tblTemplate->clearSelection();
         tblTemplate->selectRow(0);
         if (mEditor)
             mEditor->startNew();
+        if (!self)
+            return;
         btnLoad->setEnabled(false);
-        btnSaveAsLesson->setEnabled(false);
+        enableAction(btnSaveAsLesson, false);
+        writeOpenList(true);
     }
+    if (!self)
+        return;
     tblTemplate->redrawTable();
     MessageBoxHelper::information(this, mTitle, tr("Lesson Saved."));
+    if (self)
+        endWork();
 }

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "ListWriter.h"
 #include "ui_CreateTemplate.h"
 
 #include <QDir>
+#include <QHash>
+#include <QList>
 #include <QSettings>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class IDbManager;
 class IMainWindow;
 class IUserResource;
 class QKeyEvent;
+class QPushButton;
 class QModelIndex;
 class TermEditor;
 class TermListModel;
@@ -21,8 +26,10 @@ class ZoWordList;
 
 // The "Import" page of the exercise editor: a term list imported from a text
 // file, shown as a table and recorded one term after the other. Each term the
-// editor saves is marked done and written to the list's file at once; the
-// recorded terms can become a lesson.
+// editor saves is marked done and kept beside the list's file at once; the
+// recorded terms can become a lesson. While a list is written, read or
+// imported the page takes no other list action: a choice of list made
+// meanwhile is carried out once that is done.
 class CreateTemplate : public QWidget, public Ui::CreateTemplate
 {
     Q_OBJECT
@@ -34,7 +41,8 @@ public:
     ~CreateTemplate() override;
 
     virtual void setMainWindow(IMainWindow* host);
-    // Writes an open list and keeps it open (a later view may refuse the close); 1.
+    // Writes an open list and keeps it open (a later view may refuse the
+    // close); 1, or 0 while the page works on a list.
     int canClose();
     bool loadNextChecked() const;
     // Unmarks terms whose exercise is gone from the store or changed there.
@@ -53,6 +61,8 @@ public:
     int rowUnderEdit() const { return mRowUnderEdit; }
     // The editor holds a term of the list and gets the next one once it is saved.
     bool holdsEditor() const { return mRowUnderEdit >= 0 && loadNextChecked(); }
+    // A list is written, read or imported.
+    bool isBusy() const { return mBusy; }
 
 signals:
     // holdsEditor() changed.
@@ -77,17 +87,37 @@ private:
     // Says when holdsEditor() changed.
     void noteHold();
     void setTexts();
-    // Writes the open list to its file; false when it could not be written.
-    bool writeListFile();
-    // Writes list to its file, the progress shown; false when it could not be written.
-    bool writeListFile(ZoWordList* list);
     // Asks the editor to save or give up its unsaved work; false keeps everything as it is.
     bool editorAgreesToLeave();
     void deleteListFile();
-    // Writes, then closes the open list.
-    void closeList();
-    // Closes the open list without writing it.
+    // Closes the open list and opens the list of the combo's entry index
+    // (none for the placeholder); the page is busy meanwhile.
+    void chooseList(int index);
+    // The combo shows the open list, or the placeholder.
+    void showOpenList();
+    // Writes the open list and lets go of it off the window's thread. When it
+    // cannot be written while it holds marks its files lack, the learner is
+    // told, and with mayStay it stays open (false).
+    bool closeList(bool mayStay);
+    // Lets go of the open list unwritten.
     void dropList();
+    // Writes the open list, which stays open; false when it could not be
+    // written (the learner is told when that loses marks, or always).
+    bool writeOpenList(bool tellAlways);
+    // Row of the open list becomes the term as exercise recorded it; the
+    // mark is kept beside the list file, or the learner is told.
+    void markRecorded(int row, const ZoExercise& exercise);
+    void importNow(const QString& fileName);
+    // The page works on a list from now / no longer: the list actions'
+    // buttons follow.
+    void setBusy(bool busy);
+    // Ends the page's work: the terms saved and the check asked for
+    // meanwhile follow, then a choice of list made meanwhile (or, without
+    // choices, it is dropped).
+    void endWork(bool choices = true);
+    // Enables the button of a list action as the page's state wants it; it
+    // stays disabled while the page is busy.
+    void enableAction(QPushButton* button, bool enabled);
     // Shows the open list and opens its first term; false when the page was
     // deleted meanwhile.
     bool displayList();
@@ -109,9 +139,23 @@ private:
     QDir mIconDir;
     QDir mListDir;
     std::unique_ptr<ZoWordList> mList;
+    // Destroyed before the list: it waits for the work that reads it.
+    ListWriter mWriter;
     TermListModel* mModel = nullptr;
     int mRowUnderEdit = -1;
     bool mHolds = false;
     bool mSavingBeforeOpen = false;
-    bool mReading = false;
+    bool mBusy = false;
+    // The open list is being written: nothing changes it.
+    bool mListLent = false;
+    bool mVerifyLater = false;
+    // A choice of list made while the page was busy: the entry and its text.
+    int mPendingChoice = -1;
+    QString mPendingName;
+    // Marks of the open list that its files do not hold: the next write does.
+    int mMarksOnlyHere = 0;
+    // Terms the editor saved while the open list was written.
+    QList<std::pair<int, std::shared_ptr<ZoExercise>>> mLateMarks;
+    // What the state of the page wants of the list actions' buttons.
+    QHash<QPushButton*, bool> mActionWanted;
 };

@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -130,16 +131,16 @@ QString ExerciseXml::decodeName(const QString& elementName)
     return decoded;
 }
 
-void ExerciseXml::writeField(QXmlStreamWriter& writer, const QString& name, const QHash<QString, QString>& values)
+void ExerciseXml::writeField(QXmlStreamWriter& writer, const QString& name,
+                             const QList<std::pair<QString, QString>>& values)
 {
     writer.writeStartElement(encodeName(name));
-    QStringList keys = values.keys();
-    keys.sort();
-    for (const QString& key : keys) {
-        const QString text = values.value(key);
-        if (text.isEmpty() || key.isEmpty())
-            continue;
-        writer.writeTextElement(encodeName(key), text);
+    QList<std::pair<QString, QString>> sorted = values;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& left, const auto& right) { return left.first < right.first; });
+    for (const auto& [key, text] : std::as_const(sorted)) {
+        if (!text.isEmpty() && !key.isEmpty())
+            writer.writeTextElement(encodeName(key), text);
     }
     writer.writeEndElement();
 }
@@ -156,18 +157,18 @@ void ExerciseXml::write(QXmlStreamWriter& writer, const ZoExercise& exercise)
         writer.writeTextElement(key, hash.value(key));
     writer.writeEndElement();
     writer.writeStartElement(QStringLiteral("Fields"));
-    const ZoExercise::FieldMap map = exercise.fields();
-    QStringList names = map.uniqueKeys();
-    names.sort();
-    for (const QString& name : names) {
-        if (name.isEmpty())
-            continue;
-        // values() gives the latest first; written oldest first, reading
-        // them back in document order rebuilds the same order.
-        const QList<QHash<QString, QString>> entries = map.values(name);
-        for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-            writeField(writer, name, *it);
+    // By name, the entries of one name oldest first: reading them back in
+    // document order rebuilds the same order.
+    QList<const ZoExercise::Field*> fields;
+    for (const ZoExercise::Field& field : exercise.fieldList()) {
+        if (!field.name.isEmpty())
+            fields.append(&field);
     }
+    std::stable_sort(fields.begin(), fields.end(), [](const ZoExercise::Field* left, const ZoExercise::Field* right) {
+        return left->name < right->name;
+    });
+    for (const ZoExercise::Field* field : std::as_const(fields))
+        writeField(writer, field->name, field->values);
     writer.writeEndElement();
     writer.writeEndElement();
 }

@@ -23,8 +23,9 @@ public:
     // Writes the "Exercise" element to writer.
     static void write(QXmlStreamWriter& writer, const ZoExercise& exercise);
     // The element of one field: its name encoded, one child per non-empty
-    // value, keys encoded.
-    static void writeField(QXmlStreamWriter& writer, const QString& name, const QHash<QString, QString>& values);
+    // value in the order of the keys, keys encoded.
+    static void writeField(QXmlStreamWriter& writer, const QString& name,
+                           const QList<std::pair<QString, QString>>& values);
     // Reads the first "Exercise" element of text into exercise; false (and the
     // exercise unchanged) when the text is not well-formed or a value holds
     // elements.

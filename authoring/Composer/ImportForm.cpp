@@ -5,6 +5,7 @@
 #include "IMainWindow.h"
 #include "MessageBoxHelper.h"
 #include "SettingsKeys.h"
+#include "TermListSource.h"
 #include "UnicodeText.h"
 #include "WorkProgress.h"
 #include "ZoDbHelper.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,24 +30,47 @@ namespace {
 constexpr int kLinesPerEventRound = 50;
 constexpr qint64 kEventEveryMs = 25;
 
-// CR LF, a lone CR (old Mac files) and LF each end a line.
-QString withLineFeeds(const QString& text)
+// Steps of the progress of reading the file.
+constexpr int kReadSteps = 1000;
+
+// The sizes a list file counts in, for messages.
+qint64 megabytes(qint64 bytes)
 {
-    if (!text.contains(QLatin1Char('\r')))
-        return text;
-    QString result = text;
-    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
+    return (bytes + 1024 * 1024 - 1) / (1024 * 1024);
+}
+
+// Reads path into source while the window answers.
+bool readAnswering(TermListSource& source, QWidget* parent, const QString& path)
+{
+    WorkProgress progress(parent, QSettings().value(SettingsKeys::Version).toString(),
+                          ImportForm::tr("Importing List.  This could take a few minutes..."), kReadSteps);
+    const QPointer<QWidget> shown(parent);
+    QElapsedTimer clock;
+    clock.start();
+    return source.read(path, [&](qint64 done, qint64 total) {
+        progress.step(total > 0 ? int(done * kReadSteps / total) : 0);
+        if (clock.elapsed() >= kEventEveryMs) {
+            QCoreApplication::processEvents();
+            clock.restart();
+        }
+        return !shown.isNull();
+    });
 }
 
 } // namespace
 
 ImportForm::ImportForm(IMainWindow* mainWindow, QWidget* parent, const QString& fileName, const QDir& listDir)
+    : ImportForm(mainWindow, parent, fileName, listDir, nullptr)
+{
+}
+
+ImportForm::ImportForm(IMainWindow* mainWindow, QWidget* parent, const QString& fileName, const QDir& listDir,
+                       std::unique_ptr<TermListSource> source)
     : QDialog(parent, Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , mMainWindow(mainWindow)
     , mFileName(fileName)
     , mListDir(listDir)
+    , mSource(std::move(source))
 {
     setupUi(this);
     setMainWindow(mainWindow);
@@ -79,113 +104,67 @@ int ImportForm::detectUnicode(const QString& path)
     return UnicodeText::detect(path);
 }
 
-QString ImportForm::importableText(const QString& path, QString* refusal, int* dropped)
+std::unique_ptr<TermListSource> ImportForm::readSource(QWidget* parent, const QString& fileName)
 {
-    *dropped = 0;
-    refusal->clear();
-    UnicodeText::Problem problem = UnicodeText::NoProblem;
-    const QString text = UnicodeText::read(path, ContentGate::MaxImportBytes, false, &problem);
-    if (problem == UnicodeText::TooLarge) {
-        *refusal = tr("The selected file is larger than %1 MB and cannot be imported.")
-                       .arg(ContentGate::MaxImportBytes / (1024 * 1024));
-        return QString();
+    auto source = std::make_unique<TermListSource>();
+    readAnswering(*source, parent, fileName);
+    return source;
+}
+
+QString ImportForm::refusalOf(const TermListSource& source)
+{
+    switch (source.problem()) {
+    case TermListSource::TooLarge:
+        return tr("The selected file is larger than %1 MB and cannot be imported.")
+            .arg(ContentGate::MaxImportBytes / (1024 * 1024));
+    case TermListSource::NotText:
+        return tr("The selected file is not a text file and cannot be imported.\nIt may be a picture or a "
+                  "program, or text in UTF-16 without a byte-order mark.\nPlease choose a text file saved "
+                  "with UTF-8 Encoding.");
+    case TermListSource::LineTooLong:
+        return tr("Line %1 of the selected file is longer than %2 characters.\nThe file cannot be "
+                  "imported; study terms are one a line.")
+            .arg(source.problemLine())
+            .arg(ContentGate::MaxImportLineLength);
+    case TermListSource::TooManyTerms:
+        return tr("The selected file holds more than %L1 lines of study terms.\nA List holds at most %L1 "
+                  "study terms; the file cannot be imported.")
+            .arg(ZoWordList::maxWords());
+    case TermListSource::TermTooLong:
+        return tr("Line %1 of the selected file holds a term longer than %2 characters.\nThe file "
+                  "cannot be imported.")
+            .arg(source.problemLine())
+            .arg(ContentGate::MaxTermLength);
+    case TermListSource::NoProblem:
+    case TermListSource::CannotOpen:
+    case TermListSource::Stopped:
+        break;
     }
-    if (text.isNull())
-        return QString();
-    // A NUL, or many controls and undecodable bytes: a picture, a program, or
-    // UTF-16 without its mark.
-    qsizetype nuls = 0;
-    qsizetype controls = 0;
-    qsizetype undecoded = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        nuls += u == 0;
-        controls += u < 0x20 && u != '\t' && u != '\n' && u != '\r';
-        undecoded += u == 0xFFFD;
-    }
-    const qsizetype odd = controls + undecoded;
-    if (nuls > 0 || (odd > 16 && odd * 10 > text.size())) {
-        *refusal = tr("The selected file is not a text file and cannot be imported.\nIt may be a picture or a "
-                      "program, or text in UTF-16 without a byte-order mark.\nPlease choose a text file saved "
-                      "with UTF-8 Encoding.");
-        return QString();
-    }
-    // Other controls (form feed, end of file, ...) cannot be stored in a list file.
-    QString kept = text;
-    if (controls > 0) {
-        kept = QString(text.size(), Qt::Uninitialized);
-        QChar* out = kept.data();
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u >= 0x20 || u == '\t' || u == '\n' || u == '\r')
-                *out++ = c;
-        }
-        kept.truncate(out - kept.constData());
-    }
-    kept = ContentGate::toXmlText(kept);
-    *dropped = int(text.size() - kept.size());
-    kept = withLineFeeds(kept);
-    int lineNumber = 0;
-    int terms = 0;
-    for (qsizetype start = 0; start <= kept.size();) {
-        qsizetype end = kept.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = kept.size();
-        ++lineNumber;
-        const QStringView line = QStringView(kept).mid(start, end - start);
-        start = end + 1;
-        if (line.size() > ContentGate::MaxImportLineLength) {
-            *refusal = tr("Line %1 of the selected file is longer than %2 characters.\nThe file cannot be "
-                          "imported; study terms are one a line.")
-                           .arg(lineNumber)
-                           .arg(ContentGate::MaxImportLineLength);
-            return QString();
-        }
-        if (!line.trimmed().isEmpty() && ++terms > ZoWordList::maxWords()) {
-            *refusal = tr("The selected file holds more than %L1 lines of study terms.\nA List holds at most %L1 "
-                          "study terms; the file cannot be imported.")
-                           .arg(ZoWordList::maxWords());
-            return QString();
-        }
-        // Only a longer line can hold a term too long.
-        if (line.size() <= ContentGate::MaxTermLength)
-            continue;
-        for (const QStringView cell : line.split(QLatin1Char('\t'))) {
-            if (cell.trimmed().size() > ContentGate::MaxTermLength) {
-                *refusal = tr("Line %1 of the selected file holds a term longer than %2 characters.\nThe file "
-                              "cannot be imported.")
-                               .arg(lineNumber)
-                               .arg(ContentGate::MaxTermLength);
-                return QString();
-            }
-        }
-    }
-    return kept;
+    return QString();
 }
 
 void ImportForm::setFields()
 {
     mNotes.clear();
-    const int mark = detectUnicode(mFileName);
-    int dropped = 0;
-    const QString text = importableText(mFileName, &mRefusal, &dropped);
-    if (!mRefusal.isEmpty() || text.isNull())
+    if (!mSource) {
+        mSource = std::make_unique<TermListSource>();
+        mSource->read(mFileName);
+    }
+    mRefusal = refusalOf(*mSource);
+    if (!mRefusal.isEmpty() || mSource->problem() != TermListSource::NoProblem)
         return;
     // Text without a mark is UTF-8 when it decodes as such; only other text is warned about.
-    UnicodeText::Problem problem = UnicodeText::NoProblem;
-    if (mark == UnicodeText::NoMark
-        && UnicodeText::read(mFileName, ContentGate::MaxImportBytes, true, &problem).isNull()
-        && problem == UnicodeText::BadEncoding)
+    if (mSource->mark() == UnicodeText::NoMark && mSource->undecodable())
         mNotes << tr("Selected file is not in Unicode format.\nAccents and non-Latin characters may not import "
                      "properly.\nFor best results, please open the file in a text editor, select Save As,\nand "
                      "select UTF-8 Encoding.");
-    if (dropped > 0)
+    if (mSource->dropped() > 0)
         mNotes << tr("Control characters that a list cannot hold were left out of the imported text (%n in all).", "",
-                     dropped);
+                     mSource->dropped());
 
     clearColumns();
     lEditFilename->setText(mFileName);
-    const QStringList cells = text.left(text.indexOf(QLatin1Char('\n'))).split(QLatin1Char('\t'));
+    const QStringList cells = mSource->firstLine();
     int refused = 0;
     for (int i = 0; i < cells.size(); ++i)
         refused += addColumn();
@@ -317,7 +296,9 @@ QString ImportForm::askName()
 
 void ImportForm::btnImportClicked()
 {
-    const QString refusal = checkColumns();
+    QString refusal = checkColumns();
+    if (refusal.isEmpty())
+        refusal = checkListSize(suggestedName());
     if (!refusal.isEmpty()) {
         MessageBoxHelper::information(this, mTitle, refusal);
         return;
@@ -341,78 +322,141 @@ void ImportForm::btnImportClicked()
         reject();
 }
 
-bool ImportForm::readList(const QString& name)
+QList<ImportForm::ColumnUse> ImportForm::columnUses() const
 {
-    // Read again: the file may have changed while the dialog was open.
-    QString refusal;
-    int dropped = 0;
-    const QString text = importableText(mFileName, &refusal, &dropped);
-    if (text.isNull()) {
-        if (!refusal.isEmpty())
-            MessageBoxHelper::information(this, mTitle, refusal);
+    ZoDbHelper helper;
+    QList<ColumnUse> uses;
+    for (ColumnWidget* widget : mColumns)
+        uses.append({widget->isImported(), widget->isStudyTerm(), widget->fieldName(), widget->language(),
+                     helper.languageId(widget->language())});
+    return uses;
+}
+
+QString ImportForm::checkListSize(const QString& name) const
+{
+    // A list file holds, past its frame, one element per term (the same but
+    // for the term's text) and one per field (the same but for its value;
+    // each counts the frame of the term's fields, which only the first
+    // needs).
+    const QList<ColumnUse> uses = columnUses();
+    const QList<TermListSource::Column> cells = mSource->columns();
+    ZoExercise exercise;
+    for (const ColumnUse& use : uses) {
+        if (use.imported && use.studyTerm)
+            exercise.setLanguage(use.language);
+    }
+    ZoWordList list;
+    list.setTitle(name);
+    list.appendExercise(exercise);
+    const qint64 oneTerm = list.toXml().size();
+    list.appendExercise(exercise);
+    const qint64 term = list.toXml().size() - oneTerm;
+    qint64 characters = oneTerm - term;
+    for (int i = 0; i < uses.size() && i < cells.size(); ++i) {
+        const ColumnUse& use = uses.at(i);
+        if (!use.imported)
+            continue;
+        qint64 each = term;
+        if (!use.studyTerm) {
+            ZoExercise withField(exercise);
+            withField.addField(use.type, {{QStringLiteral("Value"), QStringLiteral("x")},
+                                          {QStringLiteral("Language"), use.language},
+                                          {QStringLiteral("LanguageID"), use.languageId}});
+            list.replaceExercise(1, withField);
+            each = list.toXml().size() - oneTerm - term - 1;
+        }
+        characters += cells.at(i).cells * each + cells.at(i).escapedLength;
+    }
+    // UTF-16 with its byte-order mark.
+    const qint64 bytes = 2 + 2 * characters;
+    if (bytes <= ZoWordList::maxFileBytes())
+        return QString();
+    return tr("The List made from the selected file would take %L1 MB as a file; a List file holds at most %L2 MB.\n"
+              "The file cannot be imported this way.")
+        .arg(megabytes(bytes))
+        .arg(ZoWordList::maxFileBytes() / (1024 * 1024));
+}
+
+bool ImportForm::readAgainIfChanged()
+{
+    if (!mSource->changedOnDisk() && !mSourceTaken)
+        return true;
+    mSourceTaken = false;
+    QPointer<ImportForm> self(this);
+    readAnswering(*mSource, parentWidget(), mFileName);
+    if (!self)
+        return false;
+    const QString refusal = refusalOf(*mSource);
+    if (!refusal.isEmpty()) {
+        MessageBoxHelper::information(this, mTitle, refusal);
         return false;
     }
+    return mSource->problem() == TermListSource::NoProblem;
+}
 
+bool ImportForm::readList(const QString& name)
+{
+    // What was checked is what is read, unless the file changed meanwhile.
+    QPointer<ImportForm> self(this);
+    if (!readAgainIfChanged() || !self)
+        return false;
+    const QString tooLarge = checkListSize(name);
+    if (!tooLarge.isEmpty()) {
+        MessageBoxHelper::information(this, mTitle, tooLarge);
+        return false;
+    }
     // What each column gives, taken before the loop processes events.
-    struct Column
-    {
-        bool imported;
-        bool studyTerm;
-        QString type;
-        QString language;
-        QString languageId;
-    };
-    ZoDbHelper helper;
-    QList<Column> columns;
-    for (ColumnWidget* widget : std::as_const(mColumns))
-        columns.append({widget->isImported(), widget->isStudyTerm(), widget->fieldName(), widget->language(),
-                        helper.languageId(widget->language())});
+    const QList<ColumnUse> columns = columnUses();
 
     auto list = std::make_unique<ZoWordList>();
     list->setTitle(name);
-    QPointer<ImportForm> self(this);
-    WorkProgress progress(parentWidget(), mTitle, tr("Importing List.  This could take a few minutes..."),
-                          int(text.size()));
+    const int pieces = mSource->pieceCount();
+    WorkProgress progress(parentWidget(), mTitle, tr("Importing List.  This could take a few minutes..."), pieces);
+    mSourceTaken = true;
     QElapsedTimer clock;
     clock.start();
     int sinceEvents = 0;
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        const QStringView line = QStringView(text).mid(start, end - start);
-        start = end + 1;
-        if (line.isEmpty())
-            continue;
-        const QList<QStringView> cells = line.split(QLatin1Char('\t'));
-        const int n = std::min(int(cells.size()), int(columns.size()));
-        ZoExercise exercise;
-        for (int i = 0; i < n; ++i) {
-            const Column& column = columns.at(i);
-            if (!column.imported)
+    for (int piece = 0; piece < pieces; ++piece) {
+        // Each piece goes once it is read.
+        const QString text = mSource->takePiece(piece);
+        for (qsizetype start = 0; start < text.size();) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+            if (end < 0)
+                end = text.size();
+            const QStringView line = QStringView(text).mid(start, end - start);
+            start = end + 1;
+            if (line.isEmpty())
                 continue;
-            const QString cell = cells.at(i).trimmed().toString();
-            if (column.studyTerm) {
-                exercise.setTerm(cell);
-                exercise.setLanguage(column.language);
-            } else {
-                // An empty cell adds no field.
-                exercise.addField(column.type, {{QStringLiteral("Value"), cell},
-                                                {QStringLiteral("Language"), column.language},
-                                                {QStringLiteral("LanguageID"), column.languageId}});
+            const QList<QStringView> cells = line.split(QLatin1Char('\t'));
+            const int n = std::min(int(cells.size()), int(columns.size()));
+            ZoExercise exercise;
+            for (int i = 0; i < n; ++i) {
+                const ColumnUse& column = columns.at(i);
+                if (!column.imported)
+                    continue;
+                const QString cell = cells.at(i).trimmed().toString();
+                if (column.studyTerm) {
+                    exercise.setTerm(cell);
+                    exercise.setLanguage(column.language);
+                } else {
+                    // An empty cell adds no field.
+                    exercise.addField(column.type, {{QStringLiteral("Value"), cell},
+                                                    {QStringLiteral("Language"), column.language},
+                                                    {QStringLiteral("LanguageID"), column.languageId}});
+                }
             }
-        }
-        if (!exercise.term().isEmpty())
-            list->appendExercise(exercise);
-        if (++sinceEvents == kLinesPerEventRound) {
-            sinceEvents = 0;
-            progress.step(int(start));
-            if (clock.elapsed() >= kEventEveryMs) {
-                QCoreApplication::processEvents();
-                clock.restart();
+            if (!exercise.term().isEmpty())
+                list->appendExercise(exercise);
+            if (++sinceEvents == kLinesPerEventRound) {
+                sinceEvents = 0;
+                if (clock.elapsed() >= kEventEveryMs) {
+                    progress.step(piece);
+                    QCoreApplication::processEvents();
+                    clock.restart();
+                }
+                if (!self)
+                    return false;
             }
-            if (!self)
-                return false;
         }
     }
     mResult = std::move(list);

@@ -13,7 +13,7 @@
 
 class ColumnWidget;
 class IMainWindow;
-
+class TermListSource;
 class ZoWordList;
 
 // Turns a text file of study terms, one a line with TAB-separated columns,
@@ -25,8 +25,17 @@ class ImportForm : public QDialog, public Ui::ImportForm
     Q_OBJECT
 
 public:
+    // Reads the file at once, the window waiting.
     ImportForm(IMainWindow* mainWindow, QWidget* parent, const QString& fileName, const QDir& listDir);
+    // Takes the file as readSource read it.
+    ImportForm(IMainWindow* mainWindow, QWidget* parent, const QString& fileName, const QDir& listDir,
+               std::unique_ptr<TermListSource> source);
     ~ImportForm() override;
+
+    // Reads the file for the dialog while the window answers; a progress
+    // dialog over parent shows when it takes long. The reading stops when
+    // parent goes.
+    static std::unique_ptr<TermListSource> readSource(QWidget* parent, const QString& fileName);
 
     virtual void setMainWindow(IMainWindow* mainWindow);
 
@@ -47,10 +56,6 @@ public:
     // Why the file cannot be imported at all (not text, past a limit); empty
     // when it can. A refused file gives no columns.
     QString refusal() const { return mRefusal; }
-    // The text of the file at path as it can be imported: what XML cannot
-    // hold is dropped (*dropped counts it). Null, with *refusal set, when the
-    // file is not text or passes the size, line or term limits.
-    static QString importableText(const QString& path, QString* refusal, int* dropped);
 
     // The prompt for the list's name, while it is open (for tests).
     QInputDialog* namePrompt() const { return mPrompt; }
@@ -66,6 +71,16 @@ public slots:
     void updateLanguageLists();
 
 private:
+    // What a column gives each term, as the learner set it.
+    struct ColumnUse
+    {
+        bool imported;
+        bool studyTerm;
+        QString type;
+        QString language;
+        QString languageId;
+    };
+    QList<ColumnUse> columnUses() const;
     // The first failing check's message, or an empty text.
     QString checkColumns() const;
     // Asks until a name passes; a null text when the user cancelled.
@@ -73,6 +88,14 @@ private:
     void clearColumns();
     // Reads the file into a new list titled name; false when it cannot be read.
     bool readList(const QString& name);
+    // Reads the file again when it changed since it was read; false (the
+    // learner told why, when it can be said) when it cannot be imported.
+    bool readAgainIfChanged();
+    // The message that refuses the file as read, or an empty text.
+    static QString refusalOf(const TermListSource& source);
+    // The message that refuses a list whose file would pass the size limit
+    // with the columns as they are set, or an empty text.
+    QString checkListSize(const QString& name) const;
 
     QPointer<IMainWindow> mMainWindow;
     QString mFileName;
@@ -80,6 +103,10 @@ private:
     QString mTitle;
     QList<ColumnWidget*> mColumns;
     std::unique_ptr<ZoWordList> mResult;
+    // The file's text, read once.
+    std::unique_ptr<TermListSource> mSource;
+    // Its text was taken by a read.
+    bool mSourceTaken = false;
     QPointer<QInputDialog> mPrompt;
     QString mRefusal;
     QStringList mNotes;

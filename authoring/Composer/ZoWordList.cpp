@@ -18,6 +18,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <functional>
+
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -41,6 +43,7 @@ constexpr qsizetype kTextPiece = 64 * 1024;
 constexpr qint64 kSyncBytes = 8 * 1024 * 1024;
 
 int gMaxWordsForTests = 0;
+qint64 gMaxFileBytesForTests = 0;
 
 // What was written to file so far reaches the disk.
 bool syncData(QFileDevice* file)
@@ -272,38 +275,127 @@ bool readList(QXmlStreamReader& reader, ListReading& reading, const std::functio
     return true;
 }
 
-// Applies the marks recorded since the list file was last written; a record
-// cut short (the program stopped while writing it) ends the reading.
+// A marks record found whole: the row its header names and the exercise it holds.
+struct MarkRecord
+{
+    qsizetype end = -1;
+    int row = -1;
+    ZoExercise marked;
+};
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The record whose XML follows the header line ending at lineEnd, with the
+// row read from the digits from rowStart; end -1 when it is not whole and
+// readable.
+MarkRecord recordAt(const QByteArray& bytes, qsizetype rowStart, qsizetype lineEnd, const ZoDbHelper& helper)
+{
+    MarkRecord record;
+    const qsizetype space = bytes.lastIndexOf(' ', lineEnd);
+    if (space <= rowStart || space >= lineEnd - 1 || space - rowStart > 9 || lineEnd - space > 10)
+        return record;
+    for (qsizetype i = rowStart; i < lineEnd; ++i) {
+        if (i != space && !isDigit(bytes.at(i)))
+            return record;
+    }
+    const int row = bytes.mid(rowStart, space - rowStart).toInt();
+    const qsizetype size = bytes.mid(space + 1, lineEnd - space - 1).toLongLong();
+    const qsizetype end = lineEnd + 1 + size + 1;
+    if (size <= 0 || size > kMaxMarkBytes || end > bytes.size() || bytes.at(end - 1) != '\n')
+        return record;
+    // The same reading as the list's own exercises.
+    if (!ExerciseXml::fromXml(record.marked, QString::fromUtf8(bytes.constData() + lineEnd + 1, size), helper))
+        return record;
+    record.row = row;
+    record.end = end;
+    return record;
+}
+
+// The record that starts at pos, when whole and readable.
+MarkRecord recordFrom(const QByteArray& bytes, qsizetype pos, const ZoDbHelper& helper)
+{
+    const qsizetype lineEnd = bytes.indexOf('\n', pos);
+    if (lineEnd < 0 || lineEnd - pos > 20)
+        return MarkRecord();
+    return recordAt(bytes, pos, lineEnd, helper);
+}
+
+// The first whole record after one cut short at pos: a record cut short has
+// the next one appended right after its last byte, header and all, so the
+// next header is found on the line before the next "<Exercise>" that begins
+// a line (the record's text may begin with an empty line). Its row digits
+// may follow digits of the cut record: the row whose term it names is taken.
+using MarkFits = std::function<bool(int row, const ZoExercise& marked)>;
+
+MarkRecord recordAfter(const QByteArray& bytes, qsizetype pos, const MarkFits& fits, const ZoDbHelper& helper)
+{
+    static const QByteArray start("\n<Exercise>");
+    for (qsizetype found = bytes.indexOf(start, pos + 1); found >= 0; found = bytes.indexOf(start, found + 1)) {
+        const qsizetype lineEnd = found > pos + 1 && bytes.at(found - 1) == '\n' ? found - 1 : found;
+        qsizetype digits = lineEnd;
+        while (digits > pos + 1 && isDigit(bytes.at(digits - 1)))
+            --digits;
+        if (digits == lineEnd || digits <= pos + 1 || bytes.at(digits - 1) != ' ')
+            continue;
+        qsizetype rowStart = digits - 1;
+        while (rowStart > pos + 1 && isDigit(bytes.at(rowStart - 1)))
+            --rowStart;
+        MarkRecord best;
+        for (qsizetype from = digits - 2; from >= rowStart; --from) {
+            MarkRecord record = recordAt(bytes, from, lineEnd, helper);
+            if (record.end < 0)
+                continue;
+            const bool itFits = fits(record.row, record.marked);
+            if (itFits || best.end < 0)
+                best = record;
+            if (itFits)
+                break;
+        }
+        if (best.end >= 0)
+            return best;
+    }
+    return MarkRecord();
+}
+
+// Goes through the whole records of a marks file in order, past any cut
+// short, calling found for each; the end of the last whole record. fits
+// tells whether a record belongs to a row: the record of a term the list
+// holds there.
+qsizetype scanMarks(const QByteArray& bytes, const MarkFits& fits,
+                    const std::function<void(int row, const ZoExercise& marked)>& found)
+{
+    ZoDbHelper helper;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        MarkRecord record = recordFrom(bytes, pos, helper);
+        if (record.end < 0)
+            record = recordAfter(bytes, pos, fits, helper);
+        if (record.end < 0)
+            break;
+        if (found)
+            found(record.row, record.marked);
+        pos = record.end;
+    }
+    return pos;
+}
+
+// Applies the marks recorded since the list file was last written.
 void applyMarks(const QString& path, ZoWordList* list)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > ContentGate::MaxListFileBytes)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > ZoWordList::maxFileBytes())
         return;
-    ZoDbHelper helper;
-    for (;;) {
-        const QByteArray header = file.readLine(64);
-        const QList<QByteArray> parts = header.trimmed().split(' ');
-        if (parts.size() != 2)
-            return;
-        bool rowOk = false;
-        bool sizeOk = false;
-        const int row = parts.at(0).toInt(&rowOk);
-        const qsizetype size = parts.at(1).toLongLong(&sizeOk);
-        if (!rowOk || !sizeOk || size <= 0 || size > kMaxMarkBytes)
-            return;
-        const QByteArray bytes = file.read(size + 1);
-        if (bytes.size() != size + 1 || !bytes.endsWith('\n'))
-            return;
-        if (row < 0 || row >= list->exerciseCount())
-            continue;
-        // The same reading as the list's own exercises.
-        ZoExercise marked;
-        if (!ExerciseXml::fromXml(marked, QString::fromUtf8(bytes.constData(), size), helper))
-            continue;
-        // A record for another term (the list changed since) is not applied.
-        if (marked.term() == list->exerciseAt(row)->term())
+    // A record for another term (the list changed since) is not applied.
+    const MarkFits fits = [list](int row, const ZoExercise& marked) {
+        return row >= 0 && row < list->exerciseCount() && marked.term() == list->exerciseAt(row)->term();
+    };
+    scanMarks(file.readAll(), fits, [list, &fits](int row, const ZoExercise& marked) {
+        if (fits(row, marked))
             list->replaceExercise(row, marked);
-    }
+    });
 }
 
 } // namespace
@@ -409,7 +501,8 @@ QString ZoWordList::toXml() const
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!write(&buffer, {}))
+    QString problem;
+    if (!write(&buffer, {}, &problem))
         return QString();
     QStringDecoder decoder(QStringConverter::Utf16LE);
     return decoder.decode(buffer.data());
@@ -420,10 +513,12 @@ QString ZoWordList::exerciseXml(int i) const
     return ExerciseXml::toXml(*mExercises.at(size_t(i)));
 }
 
-bool ZoWordList::write(QIODevice* device, const Progress& progress) const
+bool ZoWordList::write(QIODevice* device, const Progress& progress, QString* problem) const
 {
-    if (exerciseCount() > maxWords())
+    if (exerciseCount() > maxWords()) {
+        *problem = tooManyWordsMessage();
         return false;
+    }
     QString text = kDeclaration;
     QXmlStreamWriter writer(&text);
     writer.setAutoFormatting(true);
@@ -437,11 +532,20 @@ bool ZoWordList::write(QIODevice* device, const Progress& progress) const
         const QByteArray bytes = encoder.encode(ContentGate::toXmlText(text));
         text.clear();
         written += bytes.size();
-        if (encoder.hasError() || written > ContentGate::MaxListFileBytes || device->write(bytes) != bytes.size())
+        if (encoder.hasError() || written > maxFileBytes()) {
+            *problem = tooLargeFileMessage();
             return false;
+        }
+        if (device->write(bytes) != bytes.size()) {
+            *problem = device->errorString();
+            return false;
+        }
         if (file && written - synced >= kSyncBytes) {
             synced = written;
-            return file->flush() && syncData(file);
+            if (!file->flush() || !syncData(file)) {
+                *problem = file->errorString();
+                return false;
+            }
         }
         return true;
     };
@@ -483,8 +587,8 @@ bool ZoWordList::fromXml(const QString& text, QString* problem)
         *problem = tr("It holds characters that are not valid Unicode text.");
         return false;
     }
-    if (text.size() > ContentGate::MaxListFileBytes) {
-        *problem = tr("It is larger than %1 MB.").arg(ContentGate::MaxListFileBytes / (1024 * 1024));
+    if (text.size() > maxFileBytes()) {
+        *problem = tr("It is larger than %1 MB.").arg(maxFileBytes() / (1024 * 1024));
         return false;
     }
     ZoDbHelper helper;
@@ -529,6 +633,21 @@ void ZoWordList::setMaxWordsForTests(int words)
     gMaxWordsForTests = words;
 }
 
+qint64 ZoWordList::maxFileBytes()
+{
+    return gMaxFileBytesForTests > 0 ? gMaxFileBytesForTests : ContentGate::MaxListFileBytes;
+}
+
+void ZoWordList::setMaxFileBytesForTests(qint64 bytes)
+{
+    gMaxFileBytesForTests = bytes;
+}
+
+QString ZoWordList::tooLargeFileMessage()
+{
+    return tr("A List file holds at most %L1 MB.").arg(maxFileBytes() / (1024 * 1024));
+}
+
 QString ZoWordList::tooManyWordsMessage()
 {
     return tr("A List holds at most %L1 study terms.").arg(maxWords());
@@ -558,21 +677,31 @@ QString ZoWordList::fileName(const QDir& listDir, const QString& title)
     return listDir.filePath(title + QStringLiteral(".xml"));
 }
 
-bool ZoWordList::writeFile(const QDir& listDir, const ZoWordList& list, const Progress& progress)
+bool ZoWordList::writeFile(const QDir& listDir, const ZoWordList& list, const Progress& progress, QString* problem)
 {
+    QString ignored;
+    if (!problem)
+        problem = &ignored;
+    problem->clear();
     if (!checkListName(list.title()).isEmpty())
         return false;
-    if (!QDir().mkpath(listDir.absolutePath()))
+    if (!QDir().mkpath(listDir.absolutePath())) {
+        *problem = tr("The folder \"%1\" cannot be made.").arg(QDir::toNativeSeparators(listDir.absolutePath()));
         return false;
+    }
     QSaveFile file(fileName(listDir, list.title()));
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        *problem = file.errorString();
         return false;
-    if (!list.write(&file, progress)) {
+    }
+    if (!list.write(&file, progress, problem)) {
         file.cancelWriting();
         return false;
     }
-    if (!file.commit())
+    if (!file.commit()) {
+        *problem = file.errorString();
         return false;
+    }
     // The marks are in the list file now.
     QFile::remove(marksFileName(listDir, list.title()));
     return true;
@@ -591,8 +720,8 @@ std::unique_ptr<ZoWordList> ZoWordList::readFile(const QDir& listDir, const QStr
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     const qint64 size = file.size();
-    if (size > ContentGate::MaxListFileBytes) {
-        *problem = tr("It is larger than %1 MB.").arg(ContentGate::MaxListFileBytes / (1024 * 1024));
+    if (size > maxFileBytes()) {
+        *problem = tr("It is larger than %1 MB.").arg(maxFileBytes() / (1024 * 1024));
         return nullptr;
     }
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
@@ -616,7 +745,7 @@ std::unique_ptr<ZoWordList> ZoWordList::readFile(const QDir& listDir, const QStr
         const QByteArray bytes = file.read(kFilePiece);
         done += bytes.size();
         const bool last = bytes.isEmpty() || done >= size;
-        if (file.error() != QFileDevice::NoError || done > ContentGate::MaxListFileBytes) {
+        if (file.error() != QFileDevice::NoError || done > maxFileBytes()) {
             // Unreadable or growing: refused without a reason given.
             *stopped = true;
             return false;
@@ -662,16 +791,20 @@ std::unique_ptr<ZoWordList> ZoWordList::readFile(const QDir& listDir, const QStr
     return list;
 }
 
-QString ZoWordList::setAside(const QDir& listDir, const QString& name)
+QString ZoWordList::setAside(const QDir& listDir, const QString& name, QString* marksAside)
 {
     const QString path = fileName(listDir, name);
-    QString aside = path + QLatin1String(".damaged");
-    for (int n = 1; QFileInfo::exists(aside);)
-        aside = path + QLatin1String(".damaged") + QString::number(++n);
-    if (!QFile::rename(path, aside))
+    const QString marks = marksFileName(listDir, name);
+    // The list file and its marks file get the same ending, one neither has yet.
+    QString ending = QStringLiteral(".damaged");
+    for (int n = 1; QFileInfo::exists(path + ending) || QFileInfo::exists(marks + ending);)
+        ending = QStringLiteral(".damaged") + QString::number(++n);
+    if (!QFile::rename(path, path + ending))
         return QString();
-    QFile::remove(marksFileName(listDir, name));
-    return aside;
+    // The marks are the only link between the learner's recordings and the list.
+    if (marksAside)
+        *marksAside = QFile::rename(marks, marks + ending) ? marks + ending : QString();
+    return path + ending;
 }
 
 QString ZoWordList::marksFileName(const QDir& listDir, const QString& title)
@@ -679,16 +812,38 @@ QString ZoWordList::marksFileName(const QDir& listDir, const QString& title)
     return listDir.filePath(title + QStringLiteral(".marks"));
 }
 
-bool ZoWordList::appendMark(const QDir& listDir, const ZoWordList& list, int i)
+bool ZoWordList::appendMark(const QDir& listDir, const ZoWordList& list, int i, QString* problem)
 {
+    QString ignored;
+    if (!problem)
+        problem = &ignored;
+    problem->clear();
     if (i < 0 || i >= list.exerciseCount() || !checkListName(list.title()).isEmpty())
         return false;
     const QByteArray xml = ContentGate::toXmlText(ExerciseXml::toXml(*list.mExercises.at(size_t(i)))).toUtf8();
-    if (xml.size() > kMaxMarkBytes)
+    if (xml.size() > kMaxMarkBytes) {
+        *problem = tr("The term's record is larger than %1 MB.").arg(kMaxMarkBytes / (1024 * 1024));
         return false;
+    }
     QFile file(marksFileName(listDir, list.title()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.size() > maxFileBytes()) {
+        *problem = file.errorString();
         return false;
+    }
+    // A record cut short at the end (the program or the disk stopped while
+    // writing it) is cut off, so that the new one can be read.
+    const qsizetype whole = scanMarks(file.readAll(),
+                                      [&list](int row, const ZoExercise& marked) {
+                                          return row >= 0 && row < list.exerciseCount()
+                                                 && list.mExercises[size_t(row)]->term() == marked.term();
+                                      },
+                                      {});
     const QByteArray record = QByteArray::number(i) + ' ' + QByteArray::number(xml.size()) + '\n' + xml + '\n';
-    return file.write(record) == record.size() && file.flush();
+    if ((whole < file.size() && !file.resize(whole)) || !file.seek(whole) || file.write(record) != record.size()) {
+        *problem = file.errorString();
+        file.resize(whole);
+        return false;
+    }
+    return true;
 }

@@ -69,6 +69,12 @@ public:
     static void setMaxWordsForTests(int words);
     // The message that names the limit.
     static QString tooManyWordsMessage();
+    // The most bytes a list file takes; a smaller limit for tests, 0
+    // restores ContentGate::MaxListFileBytes.
+    static qint64 maxFileBytes();
+    static void setMaxFileBytesForTests(qint64 bytes);
+    // The message that names that limit.
+    static QString tooLargeFileMessage();
 
     // "Content/TemplateList" below the working directory.
     static QDir listDirectory();
@@ -79,9 +85,11 @@ public:
     static QString fileName(const QDir& listDir, const QString& title);
     // Writes the list to the file its title names, atomically, creating the
     // directory when needed; false on a title checkListName refuses or when
-    // the file cannot be written.
+    // the file cannot be written (*problem then says why). Nothing else may
+    // change the list meanwhile; it may run off the window's thread.
     // progress gets the terms written of all.
-    static bool writeFile(const QDir& listDir, const ZoWordList& list, const Progress& progress = {});
+    static bool writeFile(const QDir& listDir, const ZoWordList& list, const Progress& progress = {},
+                          QString* problem = nullptr);
     // The list in <dir>/<name>.xml, titled name, with the marks recorded
     // since it was last written; null when the name is refused, the file
     // cannot be read or does not hold a word list whole and valid. *problem
@@ -91,20 +99,25 @@ public:
     static std::unique_ptr<ZoWordList> readFile(const QDir& listDir, const QString& name, QString* problem = nullptr,
                                                 const Progress& progress = {});
     // Renames the file of the list name to "<file>.damaged" (or .damaged2,
-    // ...) beside it; the new path, empty when it could not be renamed.
-    static QString setAside(const QDir& listDir, const QString& name);
+    // ...) beside it, and its marks file with the same ending; the list
+    // file's new path, empty when it could not be renamed. *marksAside is the
+    // marks file's new path, empty when there was none.
+    static QString setAside(const QDir& listDir, const QString& name, QString* marksAside = nullptr);
 
     // Keeps the i-th exercise of list in the small marks file beside the
     // list file, at a cost that does not depend on the list's length; the
-    // next writeFile folds it in, the next readFile applies it.
-    static bool appendMark(const QDir& listDir, const ZoWordList& list, int i);
+    // next writeFile folds it in, the next readFile applies it (reading past
+    // a record cut short). A record cut short at the end is cut off first.
+    // False, and *problem says why, when it could not be kept.
+    static bool appendMark(const QDir& listDir, const ZoWordList& list, int i, QString* problem = nullptr);
     // <dir>/<title>.marks
     static QString marksFileName(const QDir& listDir, const QString& title);
 
 private:
-    // Writes the file text to device as UTF-16 with a byte-order mark; false
-    // when it cannot be written whole or is past the limits.
-    bool write(QIODevice* device, const Progress& progress) const;
+    // Writes the file text to device as UTF-16 with a byte-order mark; false,
+    // and *problem says why, when it cannot be written whole or is past the
+    // limits.
+    bool write(QIODevice* device, const Progress& progress, QString* problem) const;
 
     QString mId;
     QString mTitle;

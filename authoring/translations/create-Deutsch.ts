@@ -660,6 +660,28 @@ Die Datei wurde als &quot;%3&quot; beiseitegelegt.</translation>
         <source>Saving List...</source>
         <translation>Liste wird gespeichert...</translation>
     </message>
+    <message>
+        <source>The List &apos;%1&apos; could not be saved (%2).</source>
+        <translation>Die Liste &apos;%1&apos; konnte nicht gespeichert werden (%2).</translation>
+    </message>
+    <message>
+        <source>The List &apos;%1&apos; could not be saved (%2).
+It stays open, so that the check marks of its recorded terms are not lost. Please make room on the disk and try again.</source>
+        <translation>Die Liste &apos;%1&apos; konnte nicht gespeichert werden (%2).
+Sie bleibt geöffnet, damit die Häkchen ihrer aufgenommenen Begriffe nicht verloren gehen. Bitte schaffen Sie Platz auf dem Datenträger und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The recording of &apos;%1&apos; was saved, but its check mark could not be written beside the List &apos;%2&apos; (%3).
+The mark is kept while the List is open and written with the List when it is closed.</source>
+        <translation>Die Aufnahme von &apos;%1&apos; wurde gespeichert, ihr Häkchen konnte aber nicht neben der Liste &apos;%2&apos; geschrieben werden (%3).
+Das Häkchen bleibt erhalten, solange die Liste geöffnet ist, und wird mit der Liste geschrieben, wenn sie geschlossen wird.</translation>
+    </message>
+    <message>
+        <source>The List &apos;%1&apos; could not be read. %2
+The file was kept aside as &quot;%3&quot;, its check marks as &quot;%4&quot;.</source>
+        <translation>Die Liste &apos;%1&apos; konnte nicht gelesen werden. %2
+Die Datei wurde als &quot;%3&quot; beiseitegelegt, ihre Häkchen als &quot;%4&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>ColumnWidget</name>
@@ -825,6 +847,12 @@ A List holds at most %L1 study terms; the file cannot be imported.</source>
         <translation>Die gewählte Datei enthält mehr als %L1 Zeilen mit Lernbegriffen.
 Eine Liste enthält höchstens %L1 Lernbegriffe; die Datei kann nicht importiert werden.</translation>
     </message>
+    <message>
+        <source>The List made from the selected file would take %L1 MB as a file; a List file holds at most %L2 MB.
+The file cannot be imported this way.</source>
+        <translation>Die aus der gewählten Datei erstellte Liste würde als Datei %L1 MB belegen; eine Listendatei fasst höchstens %L2 MB.
+Die Datei kann so nicht importiert werden.</translation>
+    </message>
 </context>
 <context>
     <name>ZoWordList</name>
@@ -867,6 +895,18 @@ Eine Liste enthält höchstens %L1 Lernbegriffe; die Datei kann nicht importiert
     <message>
         <source>A List holds at most %L1 study terms.</source>
         <translation>Eine Liste enthält höchstens %L1 Lernbegriffe.</translation>
+    </message>
+    <message>
+        <source>A List file holds at most %L1 MB.</source>
+        <translation>Eine Listendatei fasst höchstens %L1 MB.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be made.</source>
+        <translation>Der Ordner &quot;%1&quot; kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The term&apos;s record is larger than %1 MB.</source>
+        <translation>Der Eintrag des Begriffs ist größer als %1 MB.</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "AuthoringTree.h"
 #include "BenchMedian.h"
 #include "CreateTemplate.h"
+#include "Heartbeat.h"
 #include "ImportSteps.h"
 #include "ZoWordList.h"
 
@@ -50,9 +51,9 @@ int main(int argc, char** argv)
     for (int round = 0; round < kRounds; ++round) {
         auto view = fixture.newEditor();
         CreateTemplate* page = view->templatePage();
-        ImportSteps::answerNextImport({{QStringLiteral("Study Term"), QStringLiteral("German, Standard")},
-                                       {QStringLiteral("Translation"), QStringLiteral("French")}},
-                                      QStringLiteral("Bench%1").arg(round));
+        ImportSteps::answerImportWhenShown({{QStringLiteral("Study Term"), QStringLiteral("German, Standard")},
+                                            {QStringLiteral("Translation"), QStringLiteral("French")}},
+                                           QStringLiteral("Bench%1").arg(round));
         QElapsedTimer timer;
         timer.start();
         page->importFile(path);
@@ -74,14 +75,20 @@ int main(int argc, char** argv)
     }
     fixture.tearDown();
 
-    out << "rows shown: " << rows << " of " << kLines << "\n";
-    out << QStringLiteral("import to the table (median of %1): %2 ms, goal under %3 ms\n")
+    const bool rowsHeld = rows == kLines;
+    const bool importHeld = benchMedian(imports) < kGoalMs;
+    out << QStringLiteral("rows shown: %1 of %2, goal all: %3\n")
+               .arg(rows)
+               .arg(kLines)
+               .arg(Heartbeat::verdict(rowsHeld));
+    out << QStringLiteral("import to the table (median of %1): %2 ms, goal under %3 ms: %4\n")
                .arg(kRounds)
                .arg(benchMedian(imports), 0, 'f', 0)
-               .arg(kGoalMs, 0, 'f', 0);
+               .arg(kGoalMs, 0, 'f', 0)
+               .arg(Heartbeat::verdict(importHeld));
     out << QStringLiteral("stored list chosen again (median of %1): %2 ms\n")
                .arg(kRounds)
                .arg(benchMedian(reopens), 0, 'f', 0);
     out << QStringLiteral("the list file read alone: %1 ms\n").arg(benchMedian(reads), 0, 'f', 0);
-    return rows == kLines && benchMedian(imports) < kGoalMs ? 0 : 2;
+    return rowsHeld && importHeld ? 0 : 2;
 }

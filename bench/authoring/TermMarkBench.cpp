@@ -1,11 +1,15 @@
-// Times keeping the mark of one recorded term of a 100,000-term list on the
-// term-list page (the row marked, the term kept on disk), next to writing the
-// whole list file, which each recorded term cost before; then the list closed
-// with its marks folded into the list file.
+// Times keeping the mark of one recorded term of a 100,000-term list (each
+// term with a translation) on the term-list page (the row marked, the term
+// kept on disk), next to writing the whole list file, which each recorded
+// term cost before; then the list closed with its marks folded into the list
+// file. Goals: a mark under 50 ms, every mark kept, and the whole process's
+// peak memory (the list built here and the page's own) under 1 GB.
 
 #include "AuthoringTree.h"
 #include "BenchMedian.h"
 #include "CreateTemplate.h"
+#include "Heartbeat.h"
+#include "ProcessMemory.h"
 #include "ZoExercise.h"
 #include "ZoWordList.h"
 
@@ -21,6 +25,7 @@ namespace {
 const int kTerms = 100000;
 const int kRounds = 9;
 const double kGoalMs = 50.0;
+const double kMemoryGoalMb = 1024.0;
 
 double msSince(const QElapsedTimer& timer)
 {
@@ -104,15 +109,28 @@ int main(int argc, char** argv)
     view.reset();
     fixture.tearDown();
 
-    out << QStringLiteral("terms: %1, marks kept after closing: %2 of %3\n").arg(kTerms).arg(kept).arg(kRounds);
-    out << QStringLiteral("one recorded term marked and kept (median of %1): %2 ms, goal under %3 ms\n")
+    const double peak = ProcessMemory::peakMiB();
+    const bool marksHeld = benchMedian(marks) < kGoalMs;
+    const bool keptHeld = kept == kRounds;
+    const bool memoryHeld = peak > 0 && peak < kMemoryGoalMb;
+    out << QStringLiteral("terms: %1 with a translation each; marks kept after closing: %2 of %3, goal all: %4\n")
+               .arg(kTerms)
+               .arg(kept)
+               .arg(kRounds)
+               .arg(Heartbeat::verdict(keptHeld));
+    out << QStringLiteral("one recorded term marked and kept (median of %1): %2 ms, goal under %3 ms: %4\n")
                .arg(kRounds)
                .arg(benchMedian(marks), 0, 'f', 2)
-               .arg(kGoalMs, 0, 'f', 0);
+               .arg(kGoalMs, 0, 'f', 0)
+               .arg(Heartbeat::verdict(marksHeld));
+    out << QStringLiteral("peak memory of the process: %1 MB, goal under %2 MB: %3\n")
+               .arg(peak, 0, 'f', 0)
+               .arg(kMemoryGoalMb, 0, 'f', 0)
+               .arg(Heartbeat::verdict(memoryHeld));
     out << QStringLiteral("the whole list file written (the former cost of each mark): %1 ms\n")
                .arg(wholeWrite, 0, 'f', 0);
     out << QStringLiteral("list chosen: %1 ms; closed, marks folded in: %2 ms\n")
                .arg(opened, 0, 'f', 0)
                .arg(closed, 0, 'f', 0);
-    return kept == kRounds && benchMedian(marks) < kGoalMs ? 0 : 2;
+    return keptHeld && marksHeld && memoryHeld ? 0 : 2;
 }

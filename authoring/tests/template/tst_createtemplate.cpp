@@ -3,18 +3,23 @@
 #include "CreateExerciseView.h"
 #include "CreateSession.h"
 #include "CreateTemplate.h"
+#include "FileSizeLimit.h"
 #include "IFieldInfo.h"
 #include "ImportSteps.h"
 #include "MessageBoxHelper.h"
 #include "TermListModel.h"
 #include "TermListSteps.h"
+#include "WorkProgress.h"
+#include "ZoDbHelper.h"
 #include "ZoExercise.h"
 #include "ZoWordList.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 
@@ -901,8 +906,9 @@ private slots:
         QCOMPARE(view->tEditTerm->toPlainText(), term);
     }
 
-    // A long list closed is let go of a piece at a time: it is gone once the
-    // window's loop has run, or with the page when that goes first.
+    // A long list closed is written and let go of off the window's thread: it
+    // is gone once the window's loop has run, or with the page when that goes
+    // first.
     void closedLongListIsLetGo_data()
     {
         QTest::addColumn<bool>("pageGoesFirst");
@@ -950,6 +956,285 @@ private slots:
         auto stored = readList(QStringLiteral("Geteilt"));
         QVERIFY(stored);
         QVERIFY(!stored->exerciseAt(0)->id().isEmpty());
+    }
+
+    // A second choice in the list box while the page writes the open list or
+    // reads the chosen one is carried out once that is done: one list at a
+    // time, the box names the list that is open, and the long list reads back
+    // whole with its mark.
+    void choiceWhileAListIsBusy_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("while the open list is written") << "a-Lang"
+                                                        << "c-Kurz" << 2;
+        QTest::newRow("while the chosen list is read") << QString() << "b-Lang" << 20000;
+    }
+
+    void choiceWhileAListIsBusy()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, shown);
+        QFETCH(int, rows);
+        QStringList terms;
+        for (int i = 0; i < 20000; ++i)
+            terms << QStringLiteral("Wort %1").arg(i);
+        QVERIFY(writeList(QStringLiteral("a-Lang"), terms));
+        QVERIFY(writeList(QStringLiteral("b-Lang"), terms));
+        QVERIFY(writeList(QStringLiteral("c-Kurz"), {"eins", "zwei"}));
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        page->fillListCombo();
+        QString recorded;
+        if (!open.isEmpty()) {
+            choose(page, open);
+            recordAndSave(*view);
+            recorded = cell(page, 0, TermListModel::ColId);
+            QVERIFY(!recorded.isEmpty());
+        }
+        page->cmbTemplateList->setFocus();
+        // The second press waits for the first choice's work to let the window answer.
+        QCoreApplication::postEvent(page->cmbTemplateList,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+        QTest::keyClick(page->cmbTemplateList, Qt::Key_Down);
+        QTRY_VERIFY(page->list());
+        QCOMPARE(page->list()->title(), shown);
+        QCOMPARE(page->cmbTemplateList->currentText(), shown);
+        QCOMPARE(page->tblTemplate->model()->rowCount(), rows);
+        QCOMPARE(view->tEditTerm->toPlainText(), page->list()->exerciseAt(0)->term());
+        QCOMPARE(mFixture.tree().boxes(), QStringList());
+
+        const QStringList ids = TermListSteps::idsInFile(QStringLiteral("a-Lang"));
+        QCOMPARE(ids.size(), terms.size());
+        QCOMPARE(ids.first(), recorded);
+        auto back = readList(QStringLiteral("a-Lang"));
+        QVERIFY(back);
+        QCOMPARE(back->exerciseAt(terms.size() - 1)->term(), terms.last());
+    }
+
+    // A second file imported while a list is open: nothing of the work before
+    // the import dialog shows over it while the learner answers it.
+    void importWhileAListIsOpen()
+    {
+        QVERIFY(writeList(QStringLiteral("Obst"), {"Apfel", "Birne"}));
+        const QString path = termFile(QStringLiteral("tiere.txt"), "Hund\nKatze\n");
+        QVERIFY(!path.isEmpty());
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        choose(page, QStringLiteral("Obst"));
+        recordAndSave(*view);
+        const int showAfter = WorkProgress::showAfterMs();
+        WorkProgress::setShowAfterMs(20);
+        const auto restore = qScopeGuard([showAfter] { WorkProgress::setShowAfterMs(showAfter); });
+        QStringList overTheDialog;
+        bool answered = false;
+        QTimer::singleShot(300, page, [&] {
+            for (QProgressDialog* progress : page->findChildren<QProgressDialog*>()) {
+                if (progress->isVisible())
+                    overTheDialog << progress->labelText();
+            }
+            if (auto* form = page->findChild<ImportForm*>()) {
+                answered = true;
+                ImportSteps::answerImport(form, {{QString(), kGerman}}, QStringLiteral("Tiere"));
+            }
+        });
+        // From the window's loop, as the Browse button runs it.
+        QEventLoop loop;
+        QTimer::singleShot(0, page, [&] {
+            page->importFile(path);
+            loop.quit();
+        });
+        loop.exec();
+        QVERIFY(answered);
+        QCOMPARE(overTheDialog, QStringList());
+        QVERIFY(page->list());
+        QCOMPARE(page->list()->title(), QStringLiteral("Tiere"));
+        QCOMPARE(page->tblTemplate->model()->rowCount(), 2);
+        QCOMPARE(TermListSteps::idsInFile(QStringLiteral("Obst")).size(), 2);
+        QVERIFY(!TermListSteps::idsInFile(QStringLiteral("Obst")).first().isEmpty());
+    }
+
+    // A file whose list would pass the list file's limit is refused before
+    // anything is written, with the limit named; the dialog stays open for
+    // fewer columns. The check agrees with the writer to the term.
+    void importPastTheListFileLimit_data()
+    {
+        QTest::addColumn<int>("past");
+        QTest::newRow("as many terms as fit") << 0;
+        QTest::newRow("one term more") << 1;
+    }
+
+    void importPastTheListFileLimit()
+    {
+        QFETCH(int, past);
+        const QString term = QStringLiteral("W&rt <x> \"a\"");
+        const QString translation = QStringLiteral("m&t 'b' <c>");
+        const QString name = QStringLiteral("Zeichen");
+        const qint64 limit = 1024 * 1024;
+        // The list file of n such terms, as the import makes them.
+        QTemporaryDir measured;
+        QVERIFY(measured.isValid());
+        const auto fileBytes = [&](int n) {
+            ZoWordList list;
+            list.setTitle(name);
+            ZoExercise exercise;
+            exercise.setTerm(term);
+            exercise.setLanguage(kGerman);
+            exercise.addField(QStringLiteral("Translation"),
+                              {{QStringLiteral("Value"), translation},
+                               {QStringLiteral("Language"), QStringLiteral("French")},
+                               {QStringLiteral("LanguageID"), ZoDbHelper().languageId(QStringLiteral("French"))}});
+            for (int i = 0; i < n; ++i)
+                list.appendExercise(exercise);
+            return ZoWordList::writeFile(QDir(measured.path()), list)
+                       ? QFileInfo(ZoWordList::fileName(QDir(measured.path()), name)).size()
+                       : -1;
+        };
+        const qint64 each = fileBytes(2) - fileBytes(1);
+        const int fitting = int((limit - (fileBytes(1) - each)) / each);
+        QVERIFY(each > 0 && fitting > 0);
+        const QString path = termFile(
+            QStringLiteral("zeichen.txt"),
+            (term + QLatin1Char('\t') + translation + QStringLiteral("\r\n")).repeated(fitting + past).toUtf8());
+        QVERIFY(!path.isEmpty());
+
+        ZoWordList::setMaxFileBytesForTests(limit);
+        const auto restore = qScopeGuard([] { ZoWordList::setMaxFileBytesForTests(0); });
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        bool open = false;
+        QTimer::singleShot(0, page, [&] {
+            ImportForm* form = page->findChild<ImportForm*>();
+            QVERIFY(form);
+            ImportSteps::answerImport(form, {{"Study Term", kGerman}, {"Translation", "French"}}, name);
+            // The learner gives up when it was refused.
+            open = form->isVisible();
+            if (open)
+                form->btnCancelClicked();
+        });
+        page->importFile(path);
+        QCOMPARE(open, past > 0);
+        if (past == 0) {
+            QCOMPARE(mFixture.tree().boxes(), QStringList());
+            QVERIFY(page->list());
+            QCOMPARE(page->tblTemplate->model()->rowCount(), fitting);
+            QVERIFY(QFileInfo(ZoWordList::fileName(listDir(), name)).size() <= limit);
+            return;
+        }
+        QCOMPARE(mFixture.tree().boxes(),
+                 QStringList{info(QStringLiteral("The List made from the selected file would take 2 MB as a file; a "
+                                                 "List file holds at most 1 MB.\nThe file cannot be imported this "
+                                                 "way."))});
+        QVERIFY(!page->list());
+        QVERIFY(!listDir().exists() || listDir().entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // Check marks kept through faults: the list folder full when a term is
+    // marked (the learner is told, the next write of the list carries the
+    // mark), a record cut short followed by further marks, a damaged list
+    // file (its marks stay beside it).
+    void marksSurviveFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("done");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("list folder full at marking")
+            << "full" << QStringList{"x", "x", "x", "-"} << QStringList{"Farben.xml"};
+        QTest::newRow("a record cut short, then more marks")
+            << "torn" << QStringList{"x", "-", "x", "x"} << QStringList{"Farben.marks", "Farben.xml"};
+        QTest::newRow("damaged list") << "damaged" << QStringList()
+                                      << QStringList{"Farben.marks.damaged", "Farben.xml.damaged"};
+    }
+
+    void marksSurviveFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, done);
+        QFETCH(QStringList, files);
+        const QString name = QStringLiteral("Farben");
+        QVERIFY(writeList(name, {"rot", "gelb", "blau", "grün"}));
+        const QString marksPath = ZoWordList::marksFileName(listDir(), name);
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        choose(page, name);
+        recordAndSave(*view);
+        QCOMPARE(page->rowUnderEdit(), 1);
+        QStringList boxes;
+        if (fault == QLatin1String("full")) {
+            // Room for a piece of the next record only.
+            const qint64 room = QFileInfo(marksPath).size() + 40;
+            QVERIFY(QObject::disconnect(view.get(), &CreateExerciseView::saveExercise, page,
+                                        &CreateTemplate::exerciseSaved));
+            const auto full = connect(view.get(), &CreateExerciseView::saveExercise, page,
+                                      [page, room](ZoExercise* exercise) {
+                                          FileSizeLimit limit(room);
+                                          QVERIFY(limit.isValid());
+                                          page->exerciseSaved(exercise);
+                                      });
+            recordAndSave(*view);
+            disconnect(full);
+            connect(view.get(), &CreateExerciseView::saveExercise, page, &CreateTemplate::exerciseSaved);
+            QCOMPARE(doneRows(page), (QStringList{"x", "x", "-", "-"}));
+            boxes = mFixture.tree().boxes();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().contains(QStringLiteral("The recording of 'gelb' was saved, but its check mark "
+                                                           "could not be written beside the List 'Farben'")),
+                     qPrintable(boxes.first()));
+            QVERIFY2(boxes.first().contains(QStringLiteral("The mark is kept while the List is open and written "
+                                                           "with the List when it is closed.")),
+                     qPrintable(boxes.first()));
+            // Room again: the next mark is whole, and closing writes them all.
+            recordAndSave(*view);
+            QCOMPARE(doneRows(page), (QStringList{"x", "x", "x", "-"}));
+            page->cmbTemplateList->setCurrentIndex(0);
+            emit page->cmbTemplateList->activated(0);
+        } else if (fault == QLatin1String("torn")) {
+            QFile marks(marksPath);
+            QVERIFY(marks.open(QIODevice::Append));
+            const QByteArray torn("1 500\n<Exercise>\n <General>\n  <Term>gelb</Term>");
+            QCOMPARE(marks.write(torn), torn.size());
+            marks.close();
+            page->tblTemplate->selectRow(2);
+            page->openExercise();
+            QCOMPARE(page->rowUnderEdit(), 2);
+            recordAndSave(*view);
+            recordAndSave(*view);
+            // Deleted without a close: only the marks file holds the marks.
+            view.reset();
+        } else {
+            view.reset();
+            const QFileInfo before(marksPath);
+            QVERIFY(before.exists());
+            QFile marks(marksPath);
+            QVERIFY(marks.open(QIODevice::ReadOnly));
+            const QByteArray kept = marks.readAll();
+            marks.close();
+            QVERIFY(writeSparse(ZoWordList::fileName(listDir(), name), "<WordList><Exer", 0));
+            view = mFixture.newEditor();
+            choose(view->templatePage(), name);
+            QVERIFY(!view->templatePage()->list());
+            boxes = mFixture.tree().boxes();
+            QCOMPARE(boxes.size(), 1);
+            const QString aside = QDir::toNativeSeparators(listDir().filePath(QStringLiteral("Farben.xml.damaged")));
+            const QString marksAside = QDir::toNativeSeparators(
+                listDir().filePath(QStringLiteral("Farben.marks.damaged")));
+            QVERIFY2(boxes.first().contains(
+                         QStringLiteral("The file was kept aside as \"%1\", its check marks as \"%2\".")
+                             .arg(aside, marksAside)),
+                     qPrintable(boxes.first()));
+            QFile moved(marksAside);
+            QVERIFY(moved.open(QIODevice::ReadOnly));
+            QCOMPARE(moved.readAll(), kept);
+        }
+        QCOMPARE(listDir().entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+        if (done.isEmpty())
+            return;
+        view = mFixture.newEditor();
+        page = view->templatePage();
+        choose(page, name);
+        QCOMPARE(doneRows(page), done);
+        QCOMPARE(mFixture.tree().boxes(), boxes);
     }
 };
 

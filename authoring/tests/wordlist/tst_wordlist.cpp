@@ -516,6 +516,67 @@ private slots:
         QCOMPARE(ids(*read), (QStringList{"5", "", ""}));
     }
 
+    // A record cut short (the program or the disk stopped while writing it)
+    // hides none of the whole records written after it, however it ends; a
+    // new mark first cuts such a record off the end of the file.
+    void marksPastARecordCutShort_data()
+    {
+        QTest::addColumn<QByteArray>("cut");
+        QTest::addColumn<bool>("markedByTheList");
+        const QByteArray body("<Exercise><General><Term>gelb</Term><Id>9</Id></General></Exercise>");
+        const QList<std::pair<const char*, QByteArray>> cuts{
+            {"header cut", QByteArray("1 5")},
+            {"record cut", QByteArray("1 500\n<Exercise>\n <General>\n  <Term>gelb</Term>\n  <Id>4")},
+            {"record cut after a line end", QByteArray("1 500\n<Exercise>\n")},
+            {"line end missing", "1 " + QByteArray::number(body.size()) + "\n" + body},
+            {"not a record", QByteArray("junk\n")}};
+        for (const auto& [name, cut] : cuts) {
+            QTest::addRow("%s, then a record written after it", name) << cut << false;
+            QTest::addRow("%s at the end, then a mark", name) << cut << true;
+        }
+    }
+
+    void marksPastARecordCutShort()
+    {
+        QFETCH(QByteArray, cut);
+        QFETCH(bool, markedByTheList);
+        ZoWordList list;
+        list.setTitle(QStringLiteral("Farben"));
+        for (const char* term : {"rot", "gelb", "blau", "grün"})
+            list.appendExercise(exercise(QString::fromUtf8(term), kGerman));
+        QVERIFY(ZoWordList::writeFile(listDir(), list));
+        for (int row : {0, 2}) {
+            ZoExercise recorded = exercise(list.exerciseAt(row)->term(), kGerman, QStringLiteral("r%1.wav").arg(row));
+            recorded.setId(QString::number(row + 5));
+            list.replaceExercise(row, recorded);
+        }
+        QVERIFY(ZoWordList::appendMark(listDir(), list, 0));
+        QFile marks(ZoWordList::marksFileName(listDir(), list.title()));
+        QVERIFY(marks.open(QIODevice::ReadOnly));
+        const QByteArray first = marks.readAll();
+        marks.close();
+        QVERIFY(marks.open(QIODevice::Append));
+        QCOMPARE(marks.write(cut), cut.size());
+        marks.close();
+        // An older program appended its records after the cut one.
+        const QByteArray xml = ExerciseXml::toXml(*list.exerciseAt(2)).toUtf8();
+        const QByteArray second = "2 " + QByteArray::number(xml.size()) + "\n" + xml + "\n";
+        if (markedByTheList) {
+            QVERIFY(ZoWordList::appendMark(listDir(), list, 2));
+            QVERIFY(marks.open(QIODevice::ReadOnly));
+            QCOMPARE(marks.readAll(), first + second);
+            marks.close();
+        } else {
+            QVERIFY(marks.open(QIODevice::Append));
+            QCOMPARE(marks.write(second), second.size());
+            marks.close();
+        }
+        std::unique_ptr<ZoWordList> read = ZoWordList::readFile(listDir(), list.title());
+        QVERIFY(read);
+        QCOMPARE(ids(*read), (QStringList{"5", "", "7", ""}));
+        QCOMPARE(read->exerciseAt(2)->mediaName(), QStringLiteral("r2.wav"));
+    }
+
     // Every field and every key of its values reads back as written, from
     // the list file and from the marks file alike.
     void fieldsReadBackAsWritten_data()

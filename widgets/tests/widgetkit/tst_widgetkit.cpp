@@ -1,4 +1,5 @@
 #include "ColumnFit.h"
+#include "WorkProgress.h"
 #include "ZoAction.h"
 #include "ZoLineEdit.h"
 #include "ZoListView.h"
@@ -12,6 +13,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSet>
 #include <QStandardItemModel>
@@ -137,6 +139,8 @@ private slots:
     void actionReportsText();
     void columnsFitShownRows_data();
     void columnsFitShownRows();
+    void finishedProgressStaysHidden_data();
+    void finishedProgressStaysHidden();
 };
 
 void WidgetKitTest::tableCounts_data()
@@ -679,6 +683,43 @@ void WidgetKitTest::columnsFitShownRows()
     QVERIFY(header->sectionSize(0) >= header->sectionSizeHint(0));
     if (how != QLatin1String("scroll"))
         QVERIFY(*std::max_element(model.asked.cbegin(), model.asked.cend()) <= lastShown + 1);
+}
+
+void WidgetKitTest::finishedProgressStaysHidden_data()
+{
+    QTest::addColumn<int>("steps");
+    QTest::newRow("never stepped") << 0;
+    QTest::newRow("stepped") << 2;
+}
+
+// Work that ended before its progress showed leaves nothing that shows later,
+// even while another dialog's loop runs before the window's own loop returns.
+void WidgetKitTest::finishedProgressStaysHidden()
+{
+    QFETCH(int, steps);
+    const int showAfter = WorkProgress::showAfterMs();
+    WorkProgress::setShowAfterMs(10);
+    QWidget window;
+    window.show();
+    bool shownLater = true;
+    QTimer::singleShot(0, &window, [&] {
+        {
+            WorkProgress progress(&window, QStringLiteral("Vireda"), QStringLiteral("Saving"), 10);
+            for (int i = 1; i <= steps; ++i)
+                progress.step(i);
+        }
+        // A modal dialog's loop, as the next question the learner answers runs.
+        QEventLoop nested;
+        QTimer::singleShot(200, &nested, &QEventLoop::quit);
+        nested.exec();
+        shownLater = false;
+        for (QProgressDialog* dialog : window.findChildren<QProgressDialog*>())
+            shownLater = shownLater || dialog->isVisible();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    WorkProgress::setShowAfterMs(showAfter);
+    QVERIFY(!shownLater);
 }
 
 QTEST_MAIN(WidgetKitTest)
