@@ -44,6 +44,14 @@ struct WavInfo
     qint64 durationMs() const { return ok ? dataBytes * 1000 / (qint64(rate) * channels * bits / 8) : 0; }
 };
 
+// A recording stopped by its caller holds about what was recorded: at least
+// the time waited (less what the device takes to start), at most the time the
+// recording ran (a busy machine waits longer than it asked to).
+bool heldAsLongAsItRan(qint64 durationMs, qint64 waitedMs, qint64 ranMs)
+{
+    return durationMs >= waitedMs - 200 && durationMs <= ranMs + 100;
+}
+
 // Reads a canonical 44-byte-header WAV file.
 WavInfo inspect(const QString& path)
 {
@@ -203,18 +211,21 @@ private slots:
     void recordingOfOneSecond()
     {
         NEED_DEVICES();
+        QElapsedTimer running;
+        running.start();
         audio()->record(1, 16000, 30);
         QVERIFY(audio()->isRecording());
         QVERIFY(!QFile::exists(temp()));
         QTest::qWait(1000);
         audio()->stop();
+        const qint64 ranMs = running.elapsed();
         QVERIFY(!audio()->isRecording());
         const WavInfo info = inspect(temp());
         QVERIFY2(info.ok, "no complete WAV file");
         QCOMPARE(info.channels, 1);
         QCOMPARE(info.rate, 16000);
         QCOMPARE(info.bits, 16);
-        QVERIFY2(qAbs(info.durationMs() - 1000) <= 200, qPrintable(QString::number(info.durationMs())));
+        QVERIFY2(heldAsLongAsItRan(info.durationMs(), 1000, ranMs), qPrintable(QString::number(info.durationMs())));
         QVERIFY(audio()->fileExists(QStringLiteral("Content"), QStringLiteral("AudioTemp.tmp")));
     }
 
@@ -226,18 +237,21 @@ private slots:
         QVERIFY(writeFile(temp(), authored));
         const QString own = mTree->filePath(QStringLiteral("Content/StudentTemp.tmp"));
         QVERIFY(writeFile(own, toneWav(200, 16000, 1, 16)));
+        QElapsedTimer running;
+        running.start();
         audio()->recordInto(QStringLiteral("StudentTemp.tmp"), 1, 16000, 30);
         QVERIFY(audio()->isRecording());
         QVERIFY(!QFile::exists(own));
         QTest::qWait(500);
         audio()->stop();
+        const qint64 ranMs = running.elapsed();
         QVERIFY(!audio()->isRecording());
         const WavInfo info = inspect(own);
         QVERIFY2(info.ok, "no complete WAV file");
         QCOMPARE(info.channels, 1);
         QCOMPARE(info.rate, 16000);
         QCOMPARE(info.bits, 16);
-        QVERIFY2(qAbs(info.durationMs() - 500) <= 200, qPrintable(QString::number(info.durationMs())));
+        QVERIFY2(heldAsLongAsItRan(info.durationMs(), 500, ranMs), qPrintable(QString::number(info.durationMs())));
         QCOMPARE(readFile(temp()), authored);
         QCOMPARE(audio()->recordingLength(), 300);
     }
