@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IAudio.h"
+#include "IRecordingFailure.h"
 
 #include <QAudioFormat>
 #include <QObject>
@@ -18,11 +19,11 @@ class WavStream;
 // recordInto); playback takes every sound WavReader accepts, read from its
 // file as it plays. Both run on the event loop; isPlaying/isRecording turn
 // false when the sound ends by itself or stop() ran.
-class ZoAudio : public QObject, public IAudio
+class ZoAudio : public QObject, public IAudio, public IRecordingFailure
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID IAudio_iid)
-    Q_INTERFACES(IAudio)
+    Q_INTERFACES(IAudio IRecordingFailure)
 
 public:
     static constexpr const char* ContentDir = "Content";

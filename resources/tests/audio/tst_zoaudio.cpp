@@ -1,5 +1,6 @@
 #include "ContentGate.h"
 #include "IAudio.h"
+#include "IRecordingFailure.h"
 #include "PluginLocator.h"
 #include "SettingsStore.h"
 #include "TestSound.h"
@@ -31,6 +32,12 @@ namespace {
 IAudio* audio()
 {
     return PluginLocator::load<IAudio>(QStringLiteral("plugins_dll/Managers/ZoAudio.dll"));
+}
+
+QString recordingFailure()
+{
+    IRecordingFailure* failure = recordingFailureOf(audio());
+    return failure ? failure->recordingFailure() : QStringLiteral("(no IRecordingFailure)");
 }
 
 struct WavInfo
@@ -276,7 +283,7 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         QVERIFY(ended);
-        QCOMPARE(audio()->recordingFailure(),
+        QCOMPARE(recordingFailure(),
                  QStringLiteral("The system reports: %1.").arg(QString::fromLocal8Bit(strerror(EFBIG))));
         QVERIFY(!QFile::exists(temp()));
         QCOMPARE(QDir(mTree->filePath(QStringLiteral("Content")))
@@ -285,9 +292,9 @@ private slots:
         QCOMPARE(audio()->recordingLength(), 0);
 
         audio()->record(1, 16000, 1);
-        QCOMPARE(audio()->recordingFailure(), QString());
+        QCOMPARE(recordingFailure(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!audio()->isRecording(), 5000);
-        QCOMPARE(audio()->recordingFailure(), QString());
+        QCOMPARE(recordingFailure(), QString());
         QVERIFY(inspect(temp()).ok);
     }
 

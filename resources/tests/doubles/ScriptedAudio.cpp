@@ -164,10 +164,12 @@ void ScriptedAudio::storeRecording(QString result[2], const QString source[2], Q
     result[1] = name;
 }
 
+#ifndef SCRIPTED_AUDIO_TELLS_NO_REASONS
 QString ScriptedAudio::recordingFailure()
 {
     return mFailure;
 }
+#endif
 
 int ScriptedAudio::recordingLength()
 {

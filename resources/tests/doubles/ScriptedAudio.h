@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IAudio.h"
+#include "IRecordingFailure.h"
 
 #include <QObject>
 #include <QStringList>
@@ -20,11 +21,21 @@ class QTimer;
 // names a file, to that file. A finished recording is a silent 16 kHz mono WAV
 // of the recorded length at "Content/AudioTemp.tmp" (recordInto: at the file
 // it names in "Content"; it is logged as "recordInto <name> <channels> ...").
+// Built a second time without IRecordingFailure (SCRIPTED_AUDIO_TELLS_NO_REASONS),
+// as a sound plug-in made before that interface: ZoAudioTellingNoReasons.so.
+#ifdef SCRIPTED_AUDIO_TELLS_NO_REASONS
 class ScriptedAudio : public QObject, public IAudio
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID IAudio_iid)
     Q_INTERFACES(IAudio)
+#else
+class ScriptedAudio : public QObject, public IAudio, public IRecordingFailure
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID IAudio_iid)
+    Q_INTERFACES(IAudio IRecordingFailure)
+#endif
     Q_PROPERTY(int playMs MEMBER mPlayMs)
     Q_PROPERTY(int recordMs MEMBER mRecordMs)
     Q_PROPERTY(bool failRecord MEMBER mFailRecord)
@@ -48,7 +59,9 @@ public:
     int playbackVolume() override;
     int recordVolume() override;
     void recordInto(QString fileName, int channels, int sampleRate, int maxSeconds) override;
+#ifndef SCRIPTED_AUDIO_TELLS_NO_REASONS
     QString recordingFailure() override;
+#endif
 
 private slots:
     void endPlayback();

@@ -1,4 +1,5 @@
 #include "IAudio.h"
+#include "IRecordingFailure.h"
 #include "PluginLocator.h"
 #include "TestTree.h"
 
@@ -18,6 +19,12 @@ QObject* scriptedRoot()
 IAudio* scripted()
 {
     return qobject_cast<IAudio*>(scriptedRoot());
+}
+
+QString recordingFailure()
+{
+    auto* failure = qobject_cast<IRecordingFailure*>(scriptedRoot());
+    return failure ? failure->recordingFailure() : QStringLiteral("(no IRecordingFailure)");
 }
 
 } // namespace
@@ -137,14 +144,14 @@ private slots:
         scriptedRoot()->setProperty("recordMs", -1);
         scripted()->record(1, 16000, 30);
         QVERIFY(scripted()->isRecording());
-        QCOMPARE(scripted()->recordingFailure(), QString());
+        QCOMPARE(recordingFailure(), QString());
         scripted()->stop();
         QVERIFY(!scripted()->isRecording());
-        QCOMPARE(scripted()->recordingFailure(), QStringLiteral("no room"));
+        QCOMPARE(recordingFailure(), QStringLiteral("no room"));
         QVERIFY(!QFile::exists(mTree->filePath(QStringLiteral("Content/AudioTemp.tmp"))));
         scriptedRoot()->setProperty("failWrite", QString());
         scripted()->record(1, 16000, 30);
-        QCOMPARE(scripted()->recordingFailure(), QString());
+        QCOMPARE(recordingFailure(), QString());
         scripted()->stop();
         QVERIFY(QFile::exists(mTree->filePath(QStringLiteral("Content/AudioTemp.tmp"))));
         scriptedRoot()->setProperty("recordMs", 500);
