@@ -65,8 +65,13 @@ private slots:
 
 private:
     static QString pathOf(const QString& directory, const QString& fileName);
-    // Starts a recording into ("Content", fileName), removing what was there.
+    // Starts a recording into ("Content", fileName). What was there stays
+    // until the recording is complete, or until it is known that none came.
     void startRecording(const QString& fileName, int channels, int sampleRate, int maxSeconds);
+    // The part of startRecording that can fail; false when no recording runs.
+    bool beginRecording(const QString& target, int channels, int sampleRate, int maxSeconds);
+    // Removes the file at target unless the recording failed for a reason told.
+    void dropEarlierRecording(const QString& target);
     // Writes the samples waiting at the input, up to the limit; false when writing failed.
     bool takeRecordedData();
     // Writes all of data at offset of the recording's file; false, with

@@ -102,9 +102,12 @@ void ScriptedAudio::startRecording(const QString& fileName, int maxSeconds)
 {
     endRecording();
     mFailure.clear();
-    QFile::remove(pathOf(QStringLiteral("Content"), fileName));
-    if (mFailRecord || maxSeconds <= 0)
+    // As the real plug-in: the earlier recording stays until this one is
+    // written, or is removed at once when this one does not start.
+    if (mFailRecord || maxSeconds <= 0) {
+        QFile::remove(pathOf(QStringLiteral("Content"), fileName));
         return;
+    }
     mRecordName = fileName;
     mRecording = true;
     mRecordStart = QDateTime::currentMSecsSinceEpoch();

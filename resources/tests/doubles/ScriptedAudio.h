@@ -15,8 +15,9 @@ class QTimer;
 //            its maxSeconds; -1 until stop() or maxSeconds
 //   failRecord (VIREDA_TEST_AUDIO_FAIL_RECORD=1): record() does not start
 //   failWrite (VIREDA_TEST_AUDIO_FAIL_WRITE): when not empty, a recording that
-//            ends (by itself or on stop()) leaves no file, as when the disk
-//            fills, and recordingFailure() gives this text
+//            ends (by itself or on stop()) leaves no file of its own and the
+//            earlier one as it was, as when the disk fills, and
+//            recordingFailure() gives this text
 // Every call is appended to the property "calls" and, when VIREDA_TEST_AUDIO_LOG
 // names a file, to that file. A finished recording is a silent 16 kHz mono WAV
 // of the recorded length at "Content/AudioTemp.tmp" (recordInto: at the file

@@ -136,10 +136,13 @@ private slots:
         QVERIFY(!stale.exists());
     }
 
-    // As a full disk does: the recording ends without its file and says why,
-    // until the next recording starts.
-    void failingWriteLeavesNoFile()
+    // As a full disk does: the recording ends without its file, leaves the
+    // earlier one as it was and says why, until the next recording starts.
+    void failingWriteKeepsTheEarlierRecording()
     {
+        QFile earlier(mTree->filePath(QStringLiteral("Content/AudioTemp.tmp")));
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+        earlier.close();
         scriptedRoot()->setProperty("failWrite", QStringLiteral("no room"));
         scriptedRoot()->setProperty("recordMs", -1);
         scripted()->record(1, 16000, 30);
@@ -148,12 +151,15 @@ private slots:
         scripted()->stop();
         QVERIFY(!scripted()->isRecording());
         QCOMPARE(recordingFailure(), QStringLiteral("no room"));
-        QVERIFY(!QFile::exists(mTree->filePath(QStringLiteral("Content/AudioTemp.tmp"))));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        earlier.close();
         scriptedRoot()->setProperty("failWrite", QString());
         scripted()->record(1, 16000, 30);
         QCOMPARE(recordingFailure(), QString());
         scripted()->stop();
-        QVERIFY(QFile::exists(mTree->filePath(QStringLiteral("Content/AudioTemp.tmp"))));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QVERIFY(earlier.readAll().startsWith("RIFF"));
         scriptedRoot()->setProperty("recordMs", 500);
     }
 };
