@@ -28,10 +28,6 @@ public:
     // recording, which stays untouched. fileName is a plain file name (no
     // folders); any other name records nothing.
     virtual void recordInto(QString fileName, int channels, int sampleRate, int maxSeconds) = 0;
-    // Why the last recording ended without its file (the disk filled, the
-    // file could not be written), in sentences for the learner; empty while
-    // it runs, when it was kept, or when none was made.
-    virtual QString recordingFailure() = 0;
 };
 
 #define IAudio_iid "AudioInterface/1.0"

@@ -1,8 +1,15 @@
 #include "DatabaseCheck.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <utility>
+
+namespace {
+
+constexpr int kStopAgainMs = 20;
+
+} // namespace
 
 DatabaseCheck::DatabaseCheck(QObject* parent)
     : QObject(parent)
@@ -11,16 +18,21 @@ DatabaseCheck::DatabaseCheck(QObject* parent)
 
 DatabaseCheck::~DatabaseCheck()
 {
-    if (mThread)
-        mThread->wait();
+    if (!mThread)
+        return;
+    // Asked again while it runs: a statement that started just as it was
+    // asked the first time has not heard it.
+    mStop.request();
+    while (!mThread->wait(QDeadlineTimer(kStopAgainMs)))
+        mStop.request();
 }
 
-void DatabaseCheck::start(std::function<bool()> check)
+void DatabaseCheck::start(std::function<bool(QueryStop& stop)> check)
 {
     if (mThread)
         mThread->wait();
     mPending = true;
-    mThread.reset(QThread::create([this, check = std::move(check)] { mIntact = check(); }));
+    mThread.reset(QThread::create([this, check = std::move(check)] { mIntact = check(mStop); }));
     // Heard on this object's thread, after the check has ended.
     connect(mThread.get(), &QThread::finished, this, &DatabaseCheck::finish);
     mThread->start();

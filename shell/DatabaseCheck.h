@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QueryStop.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -21,11 +23,12 @@ class DatabaseCheck : public QObject
 
 public:
     explicit DatabaseCheck(QObject* parent = nullptr);
-    // Waits for a check that still runs.
+    // Stops a check that still runs and waits for it to end; nothing is told.
     ~DatabaseCheck() override;
 
     // Runs check on a thread of its own; checked() follows with its result.
-    void start(std::function<bool()> check);
+    // check hands stop to the connection it checks on (ZoDbFileManager::checkIntegrity).
+    void start(std::function<bool(QueryStop& stop)> check);
     // From start() until settle().
     bool isPending() const { return mPending; }
     // Runs done from the window's loop once the verdict is settled (also when
@@ -42,6 +45,7 @@ private:
     void runWaiting();
 
     std::unique_ptr<QThread> mThread;
+    QueryStop mStop;
     std::atomic<bool> mIntact{false};
     bool mPending = false;
     bool mUsable = false;

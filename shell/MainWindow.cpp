@@ -333,10 +333,10 @@ bool MainWindow::prepareDatabase()
         manager.reset();
         mDatabaseCheck = std::make_unique<DatabaseCheck>();
         connect(mDatabaseCheck.get(), &DatabaseCheck::checked, this, &MainWindow::databaseChecked);
-        mDatabaseCheck->start([fileName] {
-            // A connection of this thread's own.
+        mDatabaseCheck->start([fileName](QueryStop& stop) {
+            // A connection of this thread's own; a stopped check is told to no one.
             ZoDbFileManager checker(fileName);
-            return checker.isIntact();
+            return checker.checkIntegrity(&stop) != ZoDbFileManager::Integrity::Damaged;
         });
         return true;
     }

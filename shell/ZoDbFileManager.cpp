@@ -1,5 +1,6 @@
 #include "ZoDbFileManager.h"
 
+#include "QueryStop.h"
 #include "ShellLog.h"
 #include "ZoDbSchema.h"
 
@@ -414,15 +415,30 @@ bool ZoDbFileManager::transactionLost()
     return true;
 }
 
+ZoDbFileManager::Integrity ZoDbFileManager::checkIntegrity(QueryStop* stop)
+{
+    const QueryStop::Watch watch(stop, mDb);
+    if (stop && stop->requested())
+        return Integrity::Stopped;
+    QSqlQuery query(mDb);
+    const bool ran = query.exec(QStringLiteral("pragma quick_check"));
+    const bool ok = ran && query.next() && query.value(0).toString() == QLatin1String("ok");
+    const QSqlError error = query.lastError();
+    query.finish();
+    // Interrupted, or ended just as it was asked to stop: no verdict either way.
+    if (stop && stop->requested())
+        return Integrity::Stopped;
+    if (ran)
+        return ok ? Integrity::Intact : Integrity::Damaged;
+    qCDebug(lcShell) << "integrity check failed:" << error.databaseText();
+    // SQLITE_CORRUPT and SQLITE_NOTADB.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 11 || code == 26 ? Integrity::Damaged : Integrity::Intact;
+}
+
 bool ZoDbFileManager::isIntact()
 {
-    QSqlQuery query(mDb);
-    if (query.exec(QStringLiteral("pragma quick_check")))
-        return query.next() && query.value(0).toString() == QLatin1String("ok");
-    // SQLITE_CORRUPT and SQLITE_NOTADB; a busy or unreadable file is not called damaged.
-    const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
-    qCDebug(lcShell) << "integrity check failed:" << query.lastError().databaseText();
-    return code != 11 && code != 26;
+    return checkIntegrity() != Integrity::Damaged;
 }
 
 bool ZoDbFileManager::needsOnlyIntegrityCheck()

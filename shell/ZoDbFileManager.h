@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QueryStop;
+
 // Brings the local database file to schema version 2 before the store opens
 // it: examines the file on its own connection "dbForMigration", converts a
 // version-0 file in one transaction after a verified backup, or replaces the
@@ -57,7 +59,13 @@ public:
     // Runs each non-empty line as one statement; 1 when none failed.
     virtual int runScript(const QString& script);
 
-    // False when "pragma quick_check" finds faults or the file is no database.
+    // What "pragma quick_check" found: Damaged for faults or a file that is no
+    // database; Intact otherwise, also for a file that could not be read (a
+    // busy or unreadable file is not called damaged); Stopped when stop was
+    // requested before the check ended, whatever it had found so far.
+    enum class Integrity { Intact, Damaged, Stopped };
+    Integrity checkIntegrity(QueryStop* stop = nullptr);
+    // False when checkIntegrity() finds the file damaged.
     virtual bool isIntact();
     // True when the start-up decision comes down to isIntact() alone: this
     // account may read and write the file, and its version needs no

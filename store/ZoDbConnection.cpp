@@ -2,8 +2,10 @@
 
 #include "StoreLog.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
 
 QSqlDatabase ZoDbConnection::open(const QString& fileName, const QString& connectionName)
 {
@@ -36,4 +38,14 @@ QSqlDatabase ZoDbConnection::open(const QString& fileName, const QString& connec
         }
     }
     return db;
+}
+
+sqlite3* ZoDbConnection::handle(const QSqlDatabase& database)
+{
+    if (!database.isOpen() || !database.driver())
+        return nullptr;
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }

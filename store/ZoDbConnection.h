@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 // Opens the local database file for the store: WAL journaling with
 // synchronous=FULL and a busy timeout. The schema declares no foreign keys,
 // so their enforcement stays off.
@@ -16,4 +18,6 @@ public:
     // handle is closed, and a connection added here is removed again.
     static QSqlDatabase open(const QString& fileName,
                              const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection));
+    // The SQLite handle of an open connection of the Qt driver, or null.
+    static sqlite3* handle(const QSqlDatabase& database);
 };

@@ -14,6 +14,7 @@
 #include "IResource.h"
 #include "IUserResource.h"
 #include "LanguageComboHelper.h"
+#include "LostRecording.h"
 #include "MessageBoxHelper.h"
 #include "PluginFiles.h"
 #include "PluginLocator.h"
@@ -642,7 +643,7 @@ bool CreateExerciseView::takeRecording()
 {
     const QString dir = ExerciseSaveRules::soundDir();
     const QString file = ExerciseSaveRules::newRecordingFile();
-    mRecordingFailure = mAudio->recordingFailure();
+    mRecordingFailure = LostRecording::message(mAudio, dir, file);
     if (mRecordingFailure.isEmpty() && mAudio->fileExists(dir, file)) {
         mRecordingChanged = 1;
         mCurrentSoundPath[0] = dir;
@@ -655,7 +656,7 @@ bool CreateExerciseView::takeRecording()
     btnSave->setEnabled(kept && !termText().isEmpty());
     if (!mRecordingFailure.isEmpty()) {
         qCWarning(lcAuthoring) << "the recording was lost:" << mRecordingFailure;
-        MessageBoxHelper::warning(this, mVersionTitle, ExerciseSaveRules::lostRecording(mRecordingFailure));
+        MessageBoxHelper::warning(this, mVersionTitle, mRecordingFailure);
     }
     return false;
 }

@@ -142,7 +142,8 @@ private:
     QString mUnchangedLanguageId;
     int mTermChanged = 0;
     int mRecordingChanged = 0;
-    // Why the last recording could not be written; empty when it was.
+    // What the learner is told of the last recording, which could not be
+    // written; empty when it was.
     QString mRecordingFailure;
     int mFieldsChanged = 0;
     bool mStoppedRecording = false;

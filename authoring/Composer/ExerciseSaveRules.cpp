@@ -25,11 +25,6 @@ bool ExerciseSaveRules::isKeptRecording(const Draft& draft) const
            && mAudio->fileExists(draft.soundDir, draft.soundFile);
 }
 
-QString ExerciseSaveRules::lostRecording(const QString& why)
-{
-    return tr("Your recording could not be written.") + QLatin1String("\n\n") + why;
-}
-
 QString ExerciseSaveRules::failure()
 {
     const StoreWriteError::Cause cause = StoreWriteError::explain(QDir::currentPath());
@@ -59,7 +54,7 @@ ExerciseSaveRules::Outcome ExerciseSaveRules::check(const Draft& draft, const Zo
         return refuse(tr("You must select a language for this Study Term."));
     if (!mAudio->fileExists(draft.soundDir, draft.soundFile)) {
         if (!draft.recordingFailure.isEmpty())
-            return refuse(lostRecording(draft.recordingFailure));
+            return refuse(draft.recordingFailure);
         return refuse(tr("You must supply a recording to save this Exercise."));
     }
 

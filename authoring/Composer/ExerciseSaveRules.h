@@ -33,7 +33,8 @@ public:
         // The current recording: folder and file name.
         QString soundDir;
         QString soundFile;
-        // Why the last recording could not be written; empty when it was.
+        // What the learner is told of the last recording, which could not be
+        // written (LostRecording); empty when it was.
         QString recordingFailure;
         // The stored exercise being edited (empty for a new one), and whether
         // the editor shows it as such.
@@ -61,10 +62,6 @@ public:
     static QLatin1String newRecordingFile() { return QLatin1String("AudioTemp.tmp"); }
 
     ExerciseSaveRules(IAudio* audio, IDbManager* store);
-
-    // What the learner is told of a recording that could not be written:
-    // why is the sound plug-in's reason.
-    static QString lostRecording(const QString& why);
 
     // Checks the draft and saves it for "user" (null: nobody signed in). An
     // unchanged term, recording and language of a stored exercise make

@@ -912,10 +912,6 @@ Die Datei kann so nicht importiert werden.</translation>
 <context>
     <name>ExerciseSaveRules</name>
     <message>
-        <source>Your recording could not be written.</source>
-        <translation>Ihre Aufnahme konnte nicht geschrieben werden.</translation>
-    </message>
-    <message>
         <source>You must be signed in to save this Exercise.</source>
         <translation>Sie müssen angemeldet sein, um diese Übung zu speichern.</translation>
     </message>

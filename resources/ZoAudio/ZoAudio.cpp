@@ -134,19 +134,31 @@ void ZoAudio::startRecording(const QString& fileName, int channels, int sampleRa
 {
     finishRecording();
     mRecordFailure.clear();
-    // An earlier recording must never pass for this one, whatever happens next.
     const QString target = pathOf(QString::fromLatin1(ContentDir), fileName);
-    QFile::remove(target);
+    if (!beginRecording(target, channels, sampleRate, maxSeconds))
+        dropEarlierRecording(target);
+}
 
+void ZoAudio::dropEarlierRecording(const QString& target)
+{
+    // An earlier recording must never pass for one that did not start or
+    // holds no sound; one that could not be written says so, and the earlier
+    // one stays.
+    if (mRecordFailure.isEmpty())
+        QFile::remove(target);
+}
+
+bool ZoAudio::beginRecording(const QString& target, int channels, int sampleRate, int maxSeconds)
+{
     if (channels < 1 || channels > 2 || sampleRate < 8000 || sampleRate > 48000 || maxSeconds <= 0) {
         qCWarning(lcSound, "ZoAudio: refusing to record %d channel(s) at %d Hz for %d s", channels, sampleRate,
                   maxSeconds);
-        return;
+        return false;
     }
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull()) {
         qCWarning(lcSound, "ZoAudio: no audio input device");
-        return;
+        return false;
     }
     QAudioFormat format;
     format.setSampleRate(sampleRate);
@@ -154,19 +166,20 @@ void ZoAudio::startRecording(const QString& fileName, int channels, int sampleRa
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) {
         qCWarning(lcSound, "ZoAudio: input device cannot record %d Hz", sampleRate);
-        return;
+        return false;
     }
 
+    // Written beside the earlier recording, which it replaces once complete.
     QDir().mkpath(QFileInfo(target).absolutePath());
     auto file = std::make_unique<QSaveFile>(target);
     if (!file->open(QIODevice::WriteOnly)) {
         qCWarning(lcSound, "ZoAudio: cannot write %s: %s", qPrintable(target), qPrintable(file->errorString()));
         mRecordFailure = tr("The system reports: %1.").arg(file->errorString());
-        return;
+        return false;
     }
     if (!writeRecording(file.get(), WavFile::header(format, 0), 0)) {
         file->cancelWriting();
-        return;
+        return false;
     }
 
     auto source = std::make_unique<QAudioSource>(device, format, this);
@@ -176,7 +189,7 @@ void ZoAudio::startRecording(const QString& fileName, int channels, int sampleRa
         qCWarning(lcSound, "ZoAudio: audio input did not start");
         source.reset();
         file->cancelWriting();
-        return;
+        return false;
     }
     mSource = source.release();
     mSourceIo = io;
@@ -189,6 +202,7 @@ void ZoAudio::startRecording(const QString& fileName, int channels, int sampleRa
     connect(mSource, &QAudioSource::stateChanged, this, &ZoAudio::sourceStateChanged);
     // The byte count ends the recording exactly; the timer covers a device that stalls.
     mRecordTimer->start(maxSeconds * 1000 + 1000);
+    return true;
 }
 
 bool ZoAudio::takeRecordedData()
@@ -293,6 +307,7 @@ void ZoAudio::endRecording(bool keep)
     if (!keep || mRecordedBytes <= 0) {
         file->cancelWriting();
         mRecordedBytes = 0;
+        dropEarlierRecording(file->fileName());
         return;
     }
     if (!writeRecording(file.get(), WavFile::header(mRecordFormat, quint32(mRecordedBytes)), 0)) {

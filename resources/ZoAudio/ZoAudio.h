@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IAudio.h"
+#include "IRecordingFailure.h"
 
 #include <QAudioFormat>
 #include <QObject>
@@ -18,11 +19,11 @@ class WavStream;
 // recordInto); playback takes every sound WavReader accepts, read from its
 // file as it plays. Both run on the event loop; isPlaying/isRecording turn
 // false when the sound ends by itself or stop() ran.
-class ZoAudio : public QObject, public IAudio
+class ZoAudio : public QObject, public IAudio, public IRecordingFailure
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID IAudio_iid)
-    Q_INTERFACES(IAudio)
+    Q_INTERFACES(IAudio IRecordingFailure)
 
 public:
     static constexpr const char* ContentDir = "Content";
@@ -64,8 +65,13 @@ private slots:
 
 private:
     static QString pathOf(const QString& directory, const QString& fileName);
-    // Starts a recording into ("Content", fileName), removing what was there.
+    // Starts a recording into ("Content", fileName). What was there stays
+    // until the recording is complete, or until it is known that none came.
     void startRecording(const QString& fileName, int channels, int sampleRate, int maxSeconds);
+    // The part of startRecording that can fail; false when no recording runs.
+    bool beginRecording(const QString& target, int channels, int sampleRate, int maxSeconds);
+    // Removes the file at target unless the recording failed for a reason told.
+    void dropEarlierRecording(const QString& target);
     // Writes the samples waiting at the input, up to the limit; false when writing failed.
     bool takeRecordedData();
     // Writes all of data at offset of the recording's file; false, with

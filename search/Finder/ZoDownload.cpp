@@ -269,11 +269,13 @@ void ZoDownload::transferFailed(DownloadFailure reason)
 
 QString ZoDownload::memberRefusal(const DownloadTransfer::MemberFailure& member, DownloadFailure reason) const
 {
-    return tr("Exercise %1 of %2 in this lesson (\"%3\") was refused.")
-               .arg(member.index + 1)
-               .arg(member.members)
-               .arg(member.name)
-           + QLatin1Char('\n') + textOf(reason) + QStringLiteral("\n\n")
+    // A member this computer could not keep was not refused; no reason after it repeats that.
+    const bool notStored = reason == DownloadFailure::NotStored;
+    const QString what = notStored
+                             ? tr("Exercise %1 of %2 in this lesson (\"%3\") could not be stored on this computer.")
+                             : tr("Exercise %1 of %2 in this lesson (\"%3\") was refused.");
+    return what.arg(member.index + 1).arg(member.members).arg(member.name)
+           + (notStored ? QString() : QLatin1Char('\n') + textOf(reason)) + QStringLiteral("\n\n")
            + tr("Kept on this computer: %1 of the lesson's %2 exercises (those before it). The lesson itself was "
                 "not stored; downloading it again fetches only what is missing.")
                  .arg(member.index)

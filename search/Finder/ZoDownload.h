@@ -76,7 +76,8 @@ private:
     void transferFailed(DownloadFailure reason);
     // The learner's words for a failure.
     QString textOf(DownloadFailure reason) const;
-    // Which member of a lesson was refused and why, and what was kept.
+    // Which member of a lesson was refused and why, or could not be stored
+    // here, and what was kept.
     QString memberRefusal(const DownloadTransfer::MemberFailure& member, DownloadFailure reason) const;
     void networkFailure();
     void fail(const QString& text);

@@ -77,6 +77,7 @@ Nichts davon wird angezeigt. Bitte suchen Sie mit anderen Wörtern.</translation
     <message><source>The peer sent another exercise than the one asked for.</source><translation>Der Server hat eine andere als die angefragte Übung geschickt.</translation></message>
     <message><source>The lesson has more than %1 exercises.</source><translation>Die Lektion hat mehr als %1 Übungen.</translation></message>
     <message><source>The lesson lists itself as one of its exercises.</source><translation>Die Lektion nennt sich selbst als eine ihrer Übungen.</translation></message>
+    <message><source>Exercise %1 of %2 in this lesson (&quot;%3&quot;) could not be stored on this computer.</source><translation>Übung %1 von %2 dieser Lektion („%3“) konnte auf diesem Computer nicht gespeichert werden.</translation></message>
     <message><source>Exercise %1 of %2 in this lesson (&quot;%3&quot;) was refused.</source><translation>Übung %1 von %2 dieser Lektion („%3“) wurde abgelehnt.</translation></message>
     <message><source>Kept on this computer: %1 of the lesson&apos;s %2 exercises (those before it). The lesson itself was not stored; downloading it again fetches only what is missing.</source><translation>Auf diesem Computer behalten: %1 der %2 Übungen der Lektion (die vor ihr). Die Lektion selbst wurde nicht gespeichert; wenn Sie sie erneut herunterladen, wird nur das Fehlende geholt.</translation></message>
 </context>

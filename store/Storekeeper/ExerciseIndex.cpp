@@ -1,11 +1,9 @@
 #include "ExerciseIndex.h"
 
 #include "ExerciseSnapshot.h"
+#include "ZoDbConnection.h"
 
 #include <sqlite3.h>
-
-#include <QSqlDriver>
-#include <QVariant>
 
 #include <algorithm>
 #include <chrono>
@@ -13,16 +11,6 @@
 #include <utility>
 
 namespace {
-
-sqlite3* handleOf(const QSqlDatabase& database)
-{
-    if (!database.isOpen() || !database.driver())
-        return nullptr;
-    const QVariant handle = database.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
 
 bool readNumber(sqlite3* handle, const char* sql, qint64* value)
 {
@@ -99,7 +87,7 @@ bool ExerciseIndex::takeUpLoaded(QSqlDatabase database)
 
 void ExerciseIndex::startLoading(QSqlDatabase database)
 {
-    sqlite3* handle = handleOf(database);
+    sqlite3* handle = ZoDbConnection::handle(database);
     // Not inside a transaction of the store's connection: the reader would
     // not see what it wrote so far.
     if (mSnapshot || mLoad || !handle || sqlite3_threadsafe() == 0 || sqlite3_get_autocommit(handle) == 0)
@@ -145,7 +133,7 @@ void ExerciseIndex::readAgainInBackground(QSqlDatabase database)
 {
     qint64 dataVersion = 0;
     qint64 changes = 0;
-    if (!mSnapshot || mLoad || !readVersion(handleOf(database), &dataVersion, &changes)
+    if (!mSnapshot || mLoad || !readVersion(ZoDbConnection::handle(database), &dataVersion, &changes)
         || (dataVersion == mDataVersion && changes == mChanges))
         return;
     mSnapshot.reset();
@@ -156,7 +144,7 @@ void ExerciseIndex::takeLoaded(QSqlDatabase database)
 {
     const std::unique_ptr<Load> load = std::move(mLoad);
     std::shared_ptr<ExerciseSnapshot> rows = load->rows.get();
-    sqlite3* handle = handleOf(database);
+    sqlite3* handle = ZoDbConnection::handle(database);
     qint64 dataVersion = 0;
     qint64 changes = 0;
     if (!rows || !load->followed || load->inWrite || !readVersion(handle, &dataVersion, &changes)
@@ -176,7 +164,7 @@ std::shared_ptr<const ExerciseSnapshot> ExerciseIndex::current(QSqlDatabase data
 {
     if (mLoad)
         takeLoaded(database);
-    sqlite3* handle = handleOf(database);
+    sqlite3* handle = ZoDbConnection::handle(database);
     if (!handle)
         return nullptr;
     // One read transaction, so the tables are read as of one moment; the
@@ -224,7 +212,7 @@ void ExerciseIndex::clear()
 void ExerciseIndex::beforeWrite(QSqlDatabase database)
 {
     mTracking = false;
-    sqlite3* handle = handleOf(database);
+    sqlite3* handle = ZoDbConnection::handle(database);
     qint64 dataVersion = 0;
     qint64 changes = 0;
     if (mLoad) {
@@ -255,7 +243,7 @@ void ExerciseIndex::afterWrite(QSqlDatabase database, bool rowsChanged, const QL
         if (!load.inWrite)
             return;
         load.inWrite = false;
-        sqlite3* handle = handleOf(database);
+        sqlite3* handle = ZoDbConnection::handle(database);
         qint64 dataVersion = 0;
         qint64 changes = 0;
         if (!readVersion(handle, &dataVersion, &changes) || dataVersion != load.dataVersion) {
@@ -272,7 +260,7 @@ void ExerciseIndex::afterWrite(QSqlDatabase database, bool rowsChanged, const QL
     if (!mTracking)
         return;
     mTracking = false;
-    sqlite3* handle = handleOf(database);
+    sqlite3* handle = ZoDbConnection::handle(database);
     qint64 dataVersion = 0;
     qint64 changes = 0;
     // Another connection's commit in between: the next query reads everything.

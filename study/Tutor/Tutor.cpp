@@ -10,6 +10,7 @@
 #include "IStudyResource.h"
 #include "IUserResource.h"
 #include "LessonStore.h"
+#include "LostRecording.h"
 #include "MessageBoxHelper.h"
 #include "PluginFiles.h"
 #include "PluginLocator.h"
@@ -737,11 +738,10 @@ void Tutor::checkStudentRecordStatus()
     restorePlayButtons();
     updatePreviousNextButton();
     btnStudentPlay->setFocus();
-    const QString failure = mAudio->recordingFailure();
-    if (!failure.isEmpty()) {
-        qCWarning(lcStudy) << "the recording was lost:" << failure;
-        MessageBoxHelper::warning(this, mMsgTitle,
-                                  tr("Your recording could not be written.") + QLatin1String("\n\n") + failure);
+    const QString lost = LostRecording::message(mAudio, QLatin1String(RecordingDir), QLatin1String(RecordingFile));
+    if (!lost.isEmpty()) {
+        qCWarning(lcStudy) << "the recording was lost:" << lost;
+        MessageBoxHelper::warning(this, mMsgTitle, lost);
     }
 }
 

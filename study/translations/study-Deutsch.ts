@@ -4,10 +4,6 @@
 <context>
     <name>Tutor</name>
     <message>
-        <source>Your recording could not be written.</source>
-        <translation>Ihre Aufnahme konnte nicht geschrieben werden.</translation>
-    </message>
-    <message>
         <source>Study</source>
         <translation>Lernen</translation>
     </message>

@@ -69,4 +69,8 @@
     <message><source>Id</source><translation>ID</translation></message>
     <message><source>Name</source><translation>Name</translation></message>
 </context>
+<context>
+    <name>LostRecording</name>
+    <message><source>Your recording could not be written.</source><translation>Ihre Aufnahme konnte nicht geschrieben werden.</translation></message>
+</context>
 </TS>

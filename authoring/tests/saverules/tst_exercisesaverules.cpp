@@ -167,7 +167,7 @@ private slots:
             if (change == QLatin1String("stored field") || change == QLatin1String("stored lost"))
                 draft.fields.append({QStringLiteral("Notes"), {{"Value", "a note"}, {"Language", kGerman}}});
             if (change == QLatin1String("stored lost"))
-                draft.recordingFailure = QStringLiteral("The disk is full.");
+                draft.recordingFailure = QStringLiteral("Your recording could not be written.\n\nThe disk is full.");
         }
         if (change == QLatin1String("blank term"))
             draft.term = QStringLiteral("  \n ");
@@ -177,7 +177,7 @@ private slots:
             draft.soundFile = QStringLiteral("missing.wav");
         if (change == QLatin1String("lost")) {
             QVERIFY(QFile::remove(mFixture.contentPath(Rules::newRecordingFile())));
-            draft.recordingFailure = QStringLiteral("The disk is full.");
+            draft.recordingFailure = QStringLiteral("Your recording could not be written.\n\nThe disk is full.");
         }
         if (change == QLatin1String("outside")) {
             draft.soundDir = QStringLiteral("Icons");

@@ -1,5 +1,6 @@
 #include "ContentGate.h"
 #include "IAudio.h"
+#include "IRecordingFailure.h"
 #include "PluginLocator.h"
 #include "SettingsStore.h"
 #include "TestSound.h"
@@ -31,6 +32,12 @@ namespace {
 IAudio* audio()
 {
     return PluginLocator::load<IAudio>(QStringLiteral("plugins_dll/Managers/ZoAudio.dll"));
+}
+
+QString recordingFailure()
+{
+    IRecordingFailure* failure = recordingFailureOf(audio());
+    return failure ? failure->recordingFailure() : QStringLiteral("(no IRecordingFailure)");
 }
 
 struct WavInfo
@@ -211,10 +218,12 @@ private slots:
     void recordingOfOneSecond()
     {
         NEED_DEVICES();
+        QFile::remove(temp());
         QElapsedTimer running;
         running.start();
         audio()->record(1, 16000, 30);
         QVERIFY(audio()->isRecording());
+        // Written under another name until it is complete.
         QVERIFY(!QFile::exists(temp()));
         QTest::qWait(1000);
         audio()->stop();
@@ -236,12 +245,13 @@ private slots:
         const QByteArray authored = toneWav(300, 16000, 1, 16);
         QVERIFY(writeFile(temp(), authored));
         const QString own = mTree->filePath(QStringLiteral("Content/StudentTemp.tmp"));
-        QVERIFY(writeFile(own, toneWav(200, 16000, 1, 16)));
+        const QByteArray earlier = toneWav(200, 16000, 1, 16);
+        QVERIFY(writeFile(own, earlier));
         QElapsedTimer running;
         running.start();
         audio()->recordInto(QStringLiteral("StudentTemp.tmp"), 1, 16000, 30);
         QVERIFY(audio()->isRecording());
-        QVERIFY(!QFile::exists(own));
+        QCOMPARE(readFile(own), earlier);
         QTest::qWait(500);
         audio()->stop();
         const qint64 ranMs = running.elapsed();
@@ -258,12 +268,13 @@ private slots:
 
     // A recording whose file cannot grow (here the process's file size
     // limit; the disk filling is tried with the editor): it ends at once,
-    // leaves no file, and says why in the system's words; the next one is
-    // kept and says nothing.
+    // leaves no file of its own, keeps the earlier recording as it was, and
+    // says why in the system's words; the next one is kept and says nothing.
     void recordingThatCannotBeWritten()
     {
         NEED_DEVICES();
-        QVERIFY(writeFile(temp(), toneWav(200, 16000, 1, 16)));
+        const QByteArray earlier = toneWav(200, 16000, 1, 16);
+        QVERIFY(writeFile(temp(), earlier));
         rlimit old{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -276,19 +287,21 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         QVERIFY(ended);
-        QCOMPARE(audio()->recordingFailure(),
+        QCOMPARE(recordingFailure(),
                  QStringLiteral("The system reports: %1.").arg(QString::fromLocal8Bit(strerror(EFBIG))));
-        QVERIFY(!QFile::exists(temp()));
+        QCOMPARE(readFile(temp()), earlier);
         QCOMPARE(QDir(mTree->filePath(QStringLiteral("Content")))
                      .entryList({QStringLiteral("*AudioTemp*")}, QDir::Files | QDir::Hidden),
-                 QStringList());
-        QCOMPARE(audio()->recordingLength(), 0);
+                 QStringList{QStringLiteral("AudioTemp.tmp")});
+        QCOMPARE(audio()->recordingLength(), 200);
 
         audio()->record(1, 16000, 1);
-        QCOMPARE(audio()->recordingFailure(), QString());
+        QCOMPARE(recordingFailure(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!audio()->isRecording(), 5000);
-        QCOMPARE(audio()->recordingFailure(), QString());
-        QVERIFY(inspect(temp()).ok);
+        QCOMPARE(recordingFailure(), QString());
+        const WavInfo info = inspect(temp());
+        QVERIFY(info.ok);
+        QVERIFY2(info.durationMs() > 500, qPrintable(QString::number(info.durationMs())));
     }
 
     // Names that would leave "Content" record nothing and touch no file.
@@ -316,8 +329,9 @@ private slots:
         QCOMPARE(readFile(temp()), authored);
     }
 
-    // A stale recording must never pass for a new one, also when recording cannot start.
-    void recordRemovesTheEarlierRecording_data()
+    // A stale recording must never pass for a new one: one that cannot start
+    // removes it at once, one that runs replaces it once it is complete.
+    void recordReplacesTheEarlierRecording_data()
     {
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("rate");
@@ -329,7 +343,7 @@ private slots:
         QTest::newRow("impossible rate") << 1 << 5 << 30 << false;
     }
 
-    void recordRemovesTheEarlierRecording()
+    void recordReplacesTheEarlierRecording()
     {
         QFETCH(int, channels);
         QFETCH(int, rate);
@@ -337,16 +351,22 @@ private slots:
         QFETCH(bool, starts);
         if (starts)
             NEED_DEVICES();
-        QVERIFY(writeFile(temp(), toneWav(200, 16000, 1, 16)));
+        const QByteArray earlier = toneWav(200, 16000, 1, 16);
+        QVERIFY(writeFile(temp(), earlier));
         audio()->record(channels, rate, seconds);
         QCOMPARE(audio()->isRecording(), starts);
-        QVERIFY(!QFile::exists(temp()));
-        if (starts)
+        QCOMPARE(QFile::exists(temp()), starts);
+        if (starts) {
             QTRY_VERIFY(audio()->recordingLength() > 0);
-        else
+            QCOMPARE(readFile(temp()), earlier);
+        } else {
             QCOMPARE(audio()->recordingLength(), 0);
+        }
         audio()->stop();
-        if (!starts) {
+        if (starts) {
+            QVERIFY(inspect(temp()).ok);
+            QVERIFY(readFile(temp()) != earlier);
+        } else {
             QTest::qWait(100);
             QVERIFY(!QFile::exists(temp()));
         }

@@ -102,9 +102,12 @@ void ScriptedAudio::startRecording(const QString& fileName, int maxSeconds)
 {
     endRecording();
     mFailure.clear();
-    QFile::remove(pathOf(QStringLiteral("Content"), fileName));
-    if (mFailRecord || maxSeconds <= 0)
+    // As the real plug-in: the earlier recording stays until this one is
+    // written, or is removed at once when this one does not start.
+    if (mFailRecord || maxSeconds <= 0) {
+        QFile::remove(pathOf(QStringLiteral("Content"), fileName));
         return;
+    }
     mRecordName = fileName;
     mRecording = true;
     mRecordStart = QDateTime::currentMSecsSinceEpoch();
@@ -164,10 +167,12 @@ void ScriptedAudio::storeRecording(QString result[2], const QString source[2], Q
     result[1] = name;
 }
 
+#ifndef SCRIPTED_AUDIO_TELLS_NO_REASONS
 QString ScriptedAudio::recordingFailure()
 {
     return mFailure;
 }
+#endif
 
 int ScriptedAudio::recordingLength()
 {

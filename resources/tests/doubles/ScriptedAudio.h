@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IAudio.h"
+#include "IRecordingFailure.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,17 +15,28 @@ class QTimer;
 //            its maxSeconds; -1 until stop() or maxSeconds
 //   failRecord (VIREDA_TEST_AUDIO_FAIL_RECORD=1): record() does not start
 //   failWrite (VIREDA_TEST_AUDIO_FAIL_WRITE): when not empty, a recording that
-//            ends (by itself or on stop()) leaves no file, as when the disk
-//            fills, and recordingFailure() gives this text
+//            ends (by itself or on stop()) leaves no file of its own and the
+//            earlier one as it was, as when the disk fills, and
+//            recordingFailure() gives this text
 // Every call is appended to the property "calls" and, when VIREDA_TEST_AUDIO_LOG
 // names a file, to that file. A finished recording is a silent 16 kHz mono WAV
 // of the recorded length at "Content/AudioTemp.tmp" (recordInto: at the file
 // it names in "Content"; it is logged as "recordInto <name> <channels> ...").
+// Built a second time without IRecordingFailure (SCRIPTED_AUDIO_TELLS_NO_REASONS),
+// as a sound plug-in made before that interface: ZoAudioTellingNoReasons.so.
+#ifdef SCRIPTED_AUDIO_TELLS_NO_REASONS
 class ScriptedAudio : public QObject, public IAudio
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID IAudio_iid)
     Q_INTERFACES(IAudio)
+#else
+class ScriptedAudio : public QObject, public IAudio, public IRecordingFailure
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID IAudio_iid)
+    Q_INTERFACES(IAudio IRecordingFailure)
+#endif
     Q_PROPERTY(int playMs MEMBER mPlayMs)
     Q_PROPERTY(int recordMs MEMBER mRecordMs)
     Q_PROPERTY(bool failRecord MEMBER mFailRecord)
@@ -48,7 +60,9 @@ public:
     int playbackVolume() override;
     int recordVolume() override;
     void recordInto(QString fileName, int channels, int sampleRate, int maxSeconds) override;
+#ifndef SCRIPTED_AUDIO_TELLS_NO_REASONS
     QString recordingFailure() override;
+#endif
 
 private slots:
     void endPlayback();

@@ -1,4 +1,5 @@
 #include "IAudio.h"
+#include "IRecordingFailure.h"
 #include "PluginLocator.h"
 #include "TestTree.h"
 
@@ -18,6 +19,12 @@ QObject* scriptedRoot()
 IAudio* scripted()
 {
     return qobject_cast<IAudio*>(scriptedRoot());
+}
+
+QString recordingFailure()
+{
+    auto* failure = qobject_cast<IRecordingFailure*>(scriptedRoot());
+    return failure ? failure->recordingFailure() : QStringLiteral("(no IRecordingFailure)");
 }
 
 } // namespace
@@ -129,24 +136,30 @@ private slots:
         QVERIFY(!stale.exists());
     }
 
-    // As a full disk does: the recording ends without its file and says why,
-    // until the next recording starts.
-    void failingWriteLeavesNoFile()
+    // As a full disk does: the recording ends without its file, leaves the
+    // earlier one as it was and says why, until the next recording starts.
+    void failingWriteKeepsTheEarlierRecording()
     {
+        QFile earlier(mTree->filePath(QStringLiteral("Content/AudioTemp.tmp")));
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+        earlier.close();
         scriptedRoot()->setProperty("failWrite", QStringLiteral("no room"));
         scriptedRoot()->setProperty("recordMs", -1);
         scripted()->record(1, 16000, 30);
         QVERIFY(scripted()->isRecording());
-        QCOMPARE(scripted()->recordingFailure(), QString());
+        QCOMPARE(recordingFailure(), QString());
         scripted()->stop();
         QVERIFY(!scripted()->isRecording());
-        QCOMPARE(scripted()->recordingFailure(), QStringLiteral("no room"));
-        QVERIFY(!QFile::exists(mTree->filePath(QStringLiteral("Content/AudioTemp.tmp"))));
+        QCOMPARE(recordingFailure(), QStringLiteral("no room"));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        earlier.close();
         scriptedRoot()->setProperty("failWrite", QString());
         scripted()->record(1, 16000, 30);
-        QCOMPARE(scripted()->recordingFailure(), QString());
+        QCOMPARE(recordingFailure(), QString());
         scripted()->stop();
-        QVERIFY(QFile::exists(mTree->filePath(QStringLiteral("Content/AudioTemp.tmp"))));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QVERIFY(earlier.readAll().startsWith("RIFF"));
         scriptedRoot()->setProperty("recordMs", 500);
     }
 };

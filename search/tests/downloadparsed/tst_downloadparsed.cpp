@@ -85,15 +85,18 @@ QString manyFields(int count)
 }
 
 // What the bar of a lesson says when the member at position (from 1) of
-// count, named so, was refused for the reason.
+// count, named so, was refused for the reason, or, without a reason, could
+// not be stored.
 QString memberRefused(int position, int count, const QString& named, const QString& reason)
 {
-    return QStringLiteral("Exercise %1 of %2 in this lesson (\"%3\") was refused.\n%4\n\nKept on this computer: %5 "
+    const QString what = reason.isEmpty() ? QStringLiteral("could not be stored on this computer.")
+                                          : QStringLiteral("was refused.\n") + reason;
+    return QStringLiteral("Exercise %1 of %2 in this lesson (\"%3\") %4\n\nKept on this computer: %5 "
                           "of the lesson's %2 exercises (those before it). The lesson itself was not stored; "
                           "downloading it again fetches only what is missing.")
         .arg(position)
         .arg(count)
-        .arg(named, reason)
+        .arg(named, what)
         .arg(position - 1);
 }
 
@@ -274,10 +277,10 @@ private slots:
         QVERIFY(!download.btnDownloadComplete->isHidden());
     }
 
-    // A member that cannot be read, or that the store refuses, stops the
+    // A member that cannot be read, or that the store cannot keep, stops the
     // lesson: members stored before stay, the rest are not fetched, the
-    // lesson is not stored, and the bar says which member was refused, why,
-    // and how many were kept.
+    // lesson is not stored, and the bar says which member was refused and
+    // why, or could not be stored, and how many were kept.
     void lessonWithAFailingMember_data()
     {
         QTest::addColumn<QString>("lessonPid");
@@ -291,7 +294,7 @@ private slots:
         QTest::newRow("second unreadable") << "5" << 2 << false << "<message><body/></message>"
                                            << "Parsing Error."
                                            << "E-52";
-        QTest::newRow("second refused by the store")
+        QTest::newRow("second not kept by the store")
             << "7" << 2 << true << QString() << "The download could not be stored."
             << "chien 72";
         QTest::newRow("third not xml") << "8" << 3 << false << "<<not xml"
@@ -336,7 +339,8 @@ private slots:
         QCOMPARE(next.size(), 1);
         QCOMPARE(download.btnError->text(), QStringLiteral("Error"));
         QVERIFY(download.btnError->isEnabled());
-        QCOMPARE(download.message(), named.isEmpty() ? reason : memberRefused(failing, 3, named, reason));
+        QCOMPARE(download.message(),
+                 named.isEmpty() ? reason : memberRefused(failing, 3, named, refused ? QString() : reason));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(storedIdOf(members.at(i)) > 0, i < failing - 1);
         QCOMPARE(storedIdOf(QStringLiteral("L-") + lessonPid), 0);

@@ -1,17 +1,25 @@
+#include "DatabaseCheck.h"
 #include "DbFileFixture.h"
+#include "ZoDbConnection.h"
 #include "ZoDbFileManager.h"
 #include "ZoDbSchema.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace DbFileFixture;
 using Outcome = ZoDbFileManager::Outcome;
@@ -74,6 +82,7 @@ Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(ZoDbFileManager::Outcome)
 Q_DECLARE_METATYPE(After)
+Q_DECLARE_METATYPE(ZoDbFileManager::Integrity)
 
 class TestDbFile : public QObject
 {
@@ -309,6 +318,90 @@ private slots:
         for (const QString& name : present)
             QCOMPARE(fileBytes(dir.filePath(name)), before.value(name));
         QVERIFY(backupsIn(dir.path()).isEmpty());
+    }
+
+    // A file of one table whose one row holds that many bytes; damaged: garbage
+    // over pages in its middle.
+    static bool makeBulk(const QString& file, qint64 bytes, bool damaged)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bulk");
+            db.setDatabaseName(file);
+            QSqlQuery query(db);
+            bool ok = db.open() && query.exec("CREATE TABLE bulk (x BLOB)")
+                      && query.prepare("INSERT INTO bulk VALUES (zeroblob(?))");
+            query.addBindValue(bytes);
+            ok = ok && query.exec();
+            query = QSqlQuery();
+            db.close();
+            if (!ok)
+                return false;
+        }
+        QSqlDatabase::removeDatabase("bulk");
+        const qint64 size = QFileInfo(file).size();
+        return size >= bytes && (!damaged || scribble(file, size / 2 / 4096 * 4096, 16384));
+    }
+
+    // A check that is stopped soon after it began reading a large file ends
+    // at once, without a verdict, having read a small part of the file, and
+    // tells nothing; one left to run reads it all and tells its verdict. The
+    // file is large enough that its whole check takes far longer than the
+    // stop takes to come.
+    void stoppedCheckGivesNoVerdict_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<ZoDbFileManager::Integrity>("integrity");
+        QTest::newRow("intact, stopped") << false << true << ZoDbFileManager::Integrity::Stopped;
+        QTest::newRow("damaged, stopped") << true << true << ZoDbFileManager::Integrity::Stopped;
+        QTest::newRow("intact, to its end") << false << false << ZoDbFileManager::Integrity::Intact;
+        QTest::newRow("damaged, to its end") << true << false << ZoDbFileManager::Integrity::Damaged;
+    }
+
+    void stoppedCheckGivesNoVerdict()
+    {
+        QFETCH(bool, damaged);
+        QFETCH(bool, stopped);
+        QFETCH(ZoDbFileManager::Integrity, integrity);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("vireda.db");
+        QVERIFY(makeBulk(file, stopped ? qint64(256) << 20 : qint64(8) << 20, damaged));
+        const qint64 pages = QFileInfo(file).size() / 4096;
+        std::atomic<int> found{-1};
+        std::atomic<int> pagesRead{-1};
+        QSemaphore begun;
+        int told = 0;
+        {
+            DatabaseCheck check;
+            connect(&check, &DatabaseCheck::checked, this, [&told, damaged](bool intact) {
+                QCOMPARE(intact, !damaged);
+                ++told;
+            });
+            check.start([&](QueryStop& stop) {
+                ZoDbFileManager checker(file);
+                begun.release();
+                const ZoDbFileManager::Integrity result = checker.checkIntegrity(&stop);
+                found = int(result);
+                int misses = -1;
+                int highest = 0;
+                sqlite3_db_status(ZoDbConnection::handle(
+                                      QSqlDatabase::database(QLatin1String(ZoDbFileManager::ConnectionName), false)),
+                                  SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
+                pagesRead = misses;
+                return result != ZoDbFileManager::Integrity::Damaged;
+            });
+            begun.acquire();
+            if (!stopped)
+                QTRY_COMPARE(told, 1);
+        }
+        QCOMPARE(found.load(), int(integrity));
+        QVERIFY(pagesRead.load() >= 0);
+        if (stopped)
+            QVERIFY2(pagesRead.load() < pages / 2, qPrintable(QStringLiteral("%1 of %2").arg(pagesRead).arg(pages)));
+        else if (!damaged)
+            QVERIFY2(pagesRead.load() > pages / 2, qPrintable(QStringLiteral("%1 of %2").arg(pagesRead).arg(pages)));
+        QCoreApplication::processEvents();
+        QCOMPARE(told, stopped ? 0 : 1);
     }
 
     void backupName_data()

@@ -30,7 +30,6 @@ public:
     int recordVolume() override { return mRecord; }
     // Writes an empty file ("Content", fileName) and logs "audio:recordInto <name>".
     void recordInto(QString fileName, int, int, int) override;
-    QString recordingFailure() override { return QString(); }
 
 private:
     int mPlayback = 66;

@@ -268,7 +268,7 @@ private slots:
         // Let go before the check is waited for, also when the test fails.
         const auto letGo = qScopeGuard([&held] { held.release(); });
         QSignalSpy checked(&check, &DatabaseCheck::checked);
-        check.start([&held] {
+        check.start([&held](QueryStop&) {
             held.acquire();
             return true;
         });

@@ -10,6 +10,7 @@ import java.net.Proxy;
 import java.net.URI;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.FileAlreadyExistsException;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
@@ -334,12 +335,22 @@ public final class PeerLink {
         }
     }
 
+    /** Gives an existing file a second name: Files::createLink. */
+    @FunctionalInterface
+    public interface Linker {
+        void link(Path link, Path existing) throws IOException;
+    }
+
+    static String placeFresh(Path part, Path directory, String name) throws IOException {
+        return placeFresh(part, directory, name, Files::createLink);
+    }
+
     /**
      * Links part into directory under name or the first free "stem-N.ext"; the
      * name used, or null. Where the file system has no second names, part is
-     * moved there instead.
+     * moved there instead. link makes the second name.
      */
-    static String placeFresh(Path part, Path directory, String name) throws IOException {
+    public static String placeFresh(Path part, Path directory, String name, Linker link) throws IOException {
         int dot = name.lastIndexOf('.');
         String stem = dot > 0 ? name.substring(0, dot) : name;
         String extension = dot > 0 ? name.substring(dot) : "";
@@ -348,8 +359,11 @@ public final class PeerLink {
             Path target = directory.resolve(candidate);
             try {
                 try {
-                    Files.createLink(target, part);
-                } catch (UnsupportedOperationException e) {
+                    link.link(target, part);
+                } catch (FileAlreadyExistsException e) {
+                    throw e;
+                } catch (UnsupportedOperationException | FileSystemException e) {
+                    // No second names here (vfat and exFAT answer EPERM): moved, never over a file.
                     Files.move(part, target);
                 }
                 return candidate;

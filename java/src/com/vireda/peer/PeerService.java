@@ -123,7 +123,8 @@ public final class PeerService {
             connector.setIdleTimeout(settings.idleTimeoutMillis);
             connector.setAcceptQueueSize(256);
             server.addConnector(connector);
-            sounds = new SoundSender(settings.soundsPerAddress, settings.requestTimeoutMillis, connector.getScheduler());
+            sounds = new SoundSender(settings.soundsPerAddress, settings.soundsWaitingPerAddress,
+                    settings.requestTimeoutMillis, connector.getScheduler());
             server.setHandler(new AbstractHandler() {
                 @Override
                 public void handle(String target, Request base, HttpServletRequest request,

@@ -61,6 +61,8 @@ public final class PeerSettings {
     public int connectionsPerAddress = 64;
     /** Sounds sent to one address at once; its further requests wait their turn. */
     public int soundsPerAddress = 16;
+    /** Requests for sounds of one address that wait their turn; one more is answered 503 at once. */
+    public int soundsWaitingPerAddress = 32;
     /** Least rate of a request body after its first second; a slower request is dropped. */
     public int minRequestBytesPerSecond = 1024;
     public int maxHeaderBytes = 16 * 1024;
@@ -108,6 +110,7 @@ public final class PeerSettings {
         s.searchThreads = number(p, "search.threads", s.searchThreads);
         s.connectionsPerAddress = number(p, "http.connectionsPerAddress", s.connectionsPerAddress);
         s.soundsPerAddress = number(p, "http.soundsPerAddress", s.soundsPerAddress);
+        s.soundsWaitingPerAddress = number(p, "http.soundsWaitingPerAddress", s.soundsWaitingPerAddress);
         s.minRequestBytesPerSecond = number(p, "http.minRequestBytesPerSecond", s.minRequestBytesPerSecond);
         String keyStore = p.getProperty("tls.keyStore", "").trim();
         // A relative key store is found in the data folder.

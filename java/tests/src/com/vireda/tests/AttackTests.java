@@ -51,6 +51,8 @@ final class AttackTests {
             {"slowSoundReadersHoldNoWorkers", (PeerTests.Case) AttackTests::slowSoundReadersHoldNoWorkers},
             {"tricklingHeadersAreCutOff", (PeerTests.Case) AttackTests::tricklingHeadersAreCutOff},
             {"soundsInFlightAreBoundedPerAddress", (PeerTests.Case) AttackTests::soundsInFlightAreBoundedPerAddress},
+            {"waitingSoundsArePerAddressAndCapped", (PeerTests.Case) AttackTests::waitingSoundsArePerAddressAndCapped},
+            {"anEndedWaitingSoundPassesItsTurnOn", (PeerTests.Case) AttackTests::anEndedWaitingSoundPassesItsTurnOn},
         };
     }
 
@@ -225,6 +227,18 @@ final class AttackTests {
         }
     }
 
+    /** A peer with these settings that holds a sound "long.wav" of 16 MB. */
+    static PeerFixture peerWithALongSound(PeerSettings settings) throws Exception {
+        PeerFixture f = new PeerFixture(settings);
+        try {
+            writeSound(f.dir.resolve("data/media/long.wav"), 16L << 20);
+        } catch (IOException | RuntimeException e) {
+            f.close();
+            throw e;
+        }
+        return f;
+    }
+
     /** A GET of that sound from that address, whose answer is read a little at a time. */
     static Socket slowReader(String from, int port, String sound) throws IOException {
         Socket s = connect(from, port, 4096);
@@ -339,8 +353,7 @@ final class AttackTests {
         PeerSettings settings = new PeerSettings();
         settings.soundsPerAddress = 2;
         settings.requestTimeoutMillis = 4000;
-        try (PeerFixture f = new PeerFixture(settings)) {
-            writeSound(f.dir.resolve("data/media/long.wav"), 16L << 20);
+        try (PeerFixture f = peerWithALongSound(settings)) {
             int port = f.peer.port();
             int wait = (int) OUTAGE.toMillis();
             List<Socket> readers = new ArrayList<>();
@@ -374,6 +387,94 @@ final class AttackTests {
                 }
             }
         }
+    }
+
+    /**
+     * Past its number of waiting requests, one more request of an address is answered 503 with
+     * Retry-After at once; another address is served meanwhile, and those that wait get their turn.
+     */
+    static void waitingSoundsArePerAddressAndCapped() throws Exception {
+        PeerSettings settings = new PeerSettings();
+        settings.soundsPerAddress = 1;
+        settings.soundsWaitingPerAddress = 2;
+        try (PeerFixture f = peerWithALongSound(settings)) {
+            int port = f.peer.port();
+            int wait = (int) OUTAGE.toMillis();
+            try (Socket first = slowReader("127.0.9.3", port, "long.wav")) {
+                Check.isTrue(answerWithin(first, wait).startsWith("HTTP/1.1 200"), "the first sent");
+                try (Socket second = slowReader("127.0.9.3", port, "long.wav")) {
+                    Check.equal("", answerWithin(second, 300), "the second waits");
+                    try (Socket third = slowReader("127.0.9.3", port, "long.wav")) {
+                        Check.equal("", answerWithin(third, 300), "the third waits");
+                        try (Socket past = slowReader("127.0.9.3", port, "long.wav")) {
+                            String refused = answerWithin(past, wait);
+                            Check.isTrue(refused.startsWith("HTTP/1.1 503") && refused.contains("Retry-After: 1"),
+                                    "one past the waiting ones: " + refused);
+                        }
+                        try (Socket other = slowReader("127.0.9.4", port, "long.wav")) {
+                            Check.isTrue(answerWithin(other, wait).startsWith("HTTP/1.1 200"), "another address sent");
+                        }
+                        first.close();
+                        Check.isTrue(answerWithin(second, wait).startsWith("HTTP/1.1 200"), "the second sent");
+                        second.close();
+                        Check.isTrue(answerWithin(third, wait).startsWith("HTTP/1.1 200"), "the third sent");
+                    }
+                }
+            }
+        }
+    }
+
+    /**
+     * Requests that wait their turn and are gone when it comes pass it on: one whose client went
+     * away, and one that was ended meanwhile (as the server ends them when it stops; Jetty does
+     * not end a waiting request whose client went away, so that one is put in the queue here as
+     * Jetty leaves an ended one). The address's further sounds are sent, not held for good.
+     */
+    static void anEndedWaitingSoundPassesItsTurnOn() throws Exception {
+        PeerSettings settings = new PeerSettings();
+        settings.soundsPerAddress = 1;
+        settings.requestTimeoutMillis = 60_000;
+        try (PeerFixture f = peerWithALongSound(settings)) {
+            Path sound = f.dir.resolve("data/media/long.wav");
+            int port = f.peer.port();
+            int wait = (int) OUTAGE.toMillis();
+            try (Socket first = slowReader("127.0.9.5", port, "long.wav")) {
+                Check.isTrue(answerWithin(first, wait).startsWith("HTTP/1.1 200"), "the first sent");
+                try (Socket gone = slowReader("127.0.9.5", port, "long.wav")) {
+                    Check.equal("", answerWithin(gone, 300), "the second waits");
+                }
+                waitBehind(f.peer, sound, "127.0.9.5", endedRequest());
+            }
+            try (Socket further = slowReader("127.0.9.5", port, "long.wav")) {
+                String answer = answerWithin(further, wait);
+                Check.isTrue(answer.startsWith("HTTP/1.1 200"), "a further sound sent: " + answer);
+            }
+        }
+    }
+
+    /** A request Jetty has ended: every use of it but setting its time-out fails as Jetty's does. */
+    static javax.servlet.AsyncContext endedRequest() {
+        return (javax.servlet.AsyncContext) java.lang.reflect.Proxy.newProxyInstance(
+                javax.servlet.AsyncContext.class.getClassLoader(), new Class<?>[] {javax.servlet.AsyncContext.class},
+                (proxy, method, args) -> switch (method.getName()) {
+                    case "setTimeout" -> null;
+                    case "hashCode" -> System.identityHashCode(proxy);
+                    case "equals" -> proxy == args[0];
+                    case "toString" -> "an ended request";
+                    default -> throw new IllegalStateException("AsyncContext completed and/or Request lifecycle recycled");
+                });
+    }
+
+    /** Puts request in the queue of the peer's sounds for that address, asking for file. */
+    static void waitBehind(PeerService peer, Path file, String address, javax.servlet.AsyncContext request)
+            throws Exception {
+        java.lang.reflect.Field field = PeerService.class.getDeclaredField("sounds");
+        field.setAccessible(true);
+        Object sounds = field.get(peer);
+        java.lang.reflect.Method send = sounds.getClass().getDeclaredMethod("send", javax.servlet.AsyncContext.class,
+                Path.class, String.class);
+        send.setAccessible(true);
+        send.invoke(sounds, request, file, address);
     }
 
     /**

@@ -40,6 +40,7 @@ final class ClientTests {
             {"hostilePeerIsBounded", (PeerTests.Case) ClientTests::hostilePeerIsBounded},
             {"hostilePeerAtScale", (PeerTests.Case) ClientTests::hostilePeerAtScale},
             {"peerKeepsOnlySounds", (PeerTests.Case) SoundRuleTests::peerKeepsOnlySounds},
+            {"soundsArePlacedWithoutSecondNames", (PeerTests.Case) ClientTests::soundsArePlacedWithoutSecondNames},
         };
     }
 
@@ -78,6 +79,56 @@ final class ClientTests {
         Document d = Xml.parse(text);
         Check.isTrue(d != null, "reply is XML: " + text);
         return d.getDocumentElement();
+    }
+
+    /**
+     * A fetched sound is placed as a second name of its partial file or, on a file system without
+     * second names (vfat and exFAT answer EPERM, some say they cannot), moved there; never over a
+     * file of that name, which keeps what it held. No such file system can be made here: the link
+     * fails as the system's does, the move is the real one.
+     */
+    static void soundsArePlacedWithoutSecondNames() throws Exception {
+        // how the link fails (null: it does not), a file of the name there, the name used, the partial file kept
+        Object[][] rows = {
+            {null, false, "casa.wav", true},
+            {null, true, "casa-1.wav", true},
+            {"EPERM", false, "casa.wav", false},
+            {"EPERM", true, "casa-1.wav", false},
+            {"unsupported", false, "casa.wav", false},
+        };
+        byte[] sound = "RIFF....WAVE the sound".getBytes(StandardCharsets.US_ASCII);
+        byte[] own = "the learner's own".getBytes(StandardCharsets.US_ASCII);
+        for (Object[] r : rows) {
+            String what = r[0] + ((Boolean) r[1] ? ", the name taken" : "");
+            Path dir = Files.createTempDirectory("vireda-place");
+            try {
+                Path part = Files.createTempFile(dir, ".download-", ".part");
+                Files.write(part, sound);
+                if ((Boolean) r[1]) {
+                    Files.write(dir.resolve("casa.wav"), own);
+                }
+                com.vireda.client.PeerLink.Linker link = r[0] == null ? Files::createLink : (target, existing) -> {
+                    if (Files.exists(target, java.nio.file.LinkOption.NOFOLLOW_LINKS)) {
+                        throw new java.nio.file.FileAlreadyExistsException(target.toString());
+                    }
+                    if (r[0].equals("EPERM")) {
+                        throw new java.nio.file.FileSystemException(target.toString(), existing.toString(),
+                                "Operation not permitted");
+                    }
+                    throw new UnsupportedOperationException();
+                };
+                Check.equal(r[2], com.vireda.client.PeerLink.placeFresh(part, dir, "casa.wav", link), what + ": name");
+                Check.isTrue(java.util.Arrays.equals(sound, Files.readAllBytes(dir.resolve((String) r[2]))),
+                        what + ": placed");
+                Check.equal(r[3], Files.exists(part), what + ": partial file kept");
+                if ((Boolean) r[1]) {
+                    Check.isTrue(java.util.Arrays.equals(own, Files.readAllBytes(dir.resolve("casa.wav"))),
+                            what + ": the learner's file untouched");
+                }
+            } finally {
+                PeerFixture.deleteTree(dir);
+            }
+        }
     }
 
     static void failureValuesBeforeStart() {
