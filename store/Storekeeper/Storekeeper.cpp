@@ -298,7 +298,9 @@ QFuture<int> Storekeeper::uploadCount(QString userName)
             mUploadCounter->remember(mDatabase, userName, counts.exercises, then);
         return uploadSum(counts.exercises, counts.lessons);
     });
-    mPendingCounts.insert(userName, {then, count});
+    // A job that had ended already was taken up at once.
+    if (!count.isFinished())
+        mPendingCounts.insert(userName, {then, count});
     return count;
 }
 
