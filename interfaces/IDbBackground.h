@@ -27,6 +27,9 @@ public:
     // The members of the stored lesson, in order, as the "EId" values of
     // IDbManager::search("Lesson", {"Id": lessonId}) give them.
     virtual QFuture<QStringList> lessonMembers(QString lessonId) = 0;
+    // IDbManager::uploadableCount(userName); finished at once when the store
+    // knows the count already.
+    virtual QFuture<int> uploadCount(QString userName) = 0;
 };
 
 #define IDbBackground_iid "DbBackgroundInterface/1.0"

@@ -10,6 +10,7 @@
 #include "FormPluginEntry.h"
 #include "HelpBrowser.h"
 #include "IAudio.h"
+#include "IDbBackground.h"
 #include "IDbManager.h"
 #include "IForm.h"
 #include "INetManager.h"
@@ -40,8 +41,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFont>
+#include <QFutureWatcher>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
@@ -53,6 +56,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -66,6 +71,32 @@ const char* const kTranslationsDir = "Translations";
 const char* const kTranslationPrefixes[] = {"dravel-", "Country-", "FluencyLevel-", "Language-", "LearnerLevel-"};
 
 const Qt::Alignment kSplashAlignment = Qt::AlignHCenter | Qt::AlignBottom;
+
+// Runs step(0) to step(count - 1), each in a turn of the event loop of its
+// own, so that the window answers between two; returns once a step says no
+// (false) or the application quits meanwhile. The number of steps that said
+// yes.
+int runOnePerTurn(int count, const std::function<bool(int)>& step)
+{
+    int done = 0;
+    if (count <= 0)
+        return done;
+    QEventLoop loop;
+    QTimer turn;
+    turn.setSingleShot(true);
+    // The caller goes on in a turn of its own too.
+    QObject::connect(&turn, &QTimer::timeout, &loop, [&] {
+        if (done == count || !step(done)) {
+            loop.quit();
+            return;
+        }
+        ++done;
+        turn.start(0);
+    });
+    turn.start(0);
+    loop.exec();
+    return done;
+}
 
 } // namespace
 
@@ -151,7 +182,7 @@ void MainWindow::retranslateUi()
 {
     ui->retranslateUi(this);
     setWindowTitle(QCoreApplication::translate("MainWindow", mAppName.toUtf8().constData()));
-    ui->btnUpload->setText(tr("Upload (%1)").arg(0));
+    ui->btnUpload->setText(tr("Upload (%1)").arg(mUploadCount));
     ui->actAbout->setText(tr("&About ") + mAppName);
 
     // The user line follows the chosen display size, two points larger and bold.
@@ -501,43 +532,65 @@ void MainWindow::createTabWidget()
 
 void MainWindow::loadForms(int level, int offline)
 {
+    loadFormsOnePerTurn(level, offline);
+}
+
+bool MainWindow::loadFormsOnePerTurn(int level, int offline)
+{
     auto* resource = qobject_cast<IResource*>(
         PluginLocator::instance(PluginLocator::treeName(PluginFiles::ZoPluginResource)));
+    bool complete = true;
     if (resource) {
         createTabWidget();
+        const QPointer<ZoTabWidget> tabs(mTabWidget);
+        QList<FormPluginEntry> wanted;
         const QStringList rows = resource->listAll();
         for (const QString& row : rows) {
             const FormPluginEntry entry = FormPluginEntry::parse(row);
-            if (!entry.isWanted(level, offline) || entry.dllFile.trimmed().isEmpty())
-                continue;
-            const QString file = PluginLocator::treeName(PluginFiles::form(entry.dllFile));
-            QObject* instance = PluginLocator::instance(file);
-            // A form of the last sign-in that has not gone yet is no fresh form.
-            if (!instance || mRetiredForms.contains(instance)) {
-                if (instance)
-                    qCWarning(lcShell) << "Form still closing, not loaded again:" << file;
-                continue;
-            }
-            if (IForm* form = qobject_cast<IForm*>(instance)) {
-                const QIcon icon(QDir(QStringLiteral("Icons")).absoluteFilePath(entry.iconFile));
-                form->setMainWindow(this);
-                const QString title = form->title();
-                QWidget* page = form->widget();
-                if (page) {
-                    mTabWidget->addTab(page, icon, title);
-                    form->init();
-                    // A form larger than the window scrolls (once it has its
-                    // widgets); it never widens the window.
-                    DialogFit::scrollContent(page);
-                    // The form is asked for its title again for the line, logged or not.
-                    const QString added = form->title() + QStringLiteral(" added");
-                    qCDebug(lcShell).noquote() << added;
-                }
-            }
-            mLoadedPlugins.append(file);
+            if (entry.isWanted(level, offline) && !entry.dllFile.trimmed().isEmpty())
+                wanted.append(entry);
         }
+        // A sign-out meanwhile takes the tab widget away: the forms not made
+        // by then are not made.
+        const int made = runOnePerTurn(int(wanted.size()), [&](int i) {
+            if (!tabs || tabs != mTabWidget)
+                return false;
+            loadForm(wanted.at(i));
+            return true;
+        });
+        complete = made == wanted.size() && tabs && tabs == mTabWidget;
     }
     mCurrentTab = 0;
+    return complete;
+}
+
+void MainWindow::loadForm(const FormPluginEntry& entry)
+{
+    const QString file = PluginLocator::treeName(PluginFiles::form(entry.dllFile));
+    QObject* instance = PluginLocator::instance(file);
+    // A form of the last sign-in that has not gone yet is no fresh form.
+    if (!instance || mRetiredForms.contains(instance)) {
+        if (instance)
+            qCWarning(lcShell) << "Form still closing, not loaded again:" << file;
+        return;
+    }
+    if (IForm* form = qobject_cast<IForm*>(instance)) {
+        const QIcon icon(QDir(QStringLiteral("Icons")).absoluteFilePath(entry.iconFile));
+        form->setMainWindow(this);
+        const QString title = form->title();
+        QWidget* page = form->widget();
+        if (page) {
+            mTabWidget->addTab(page, icon, title);
+            form->init();
+            // A form larger than the window scrolls (once it has its
+            // widgets); it never widens the window.
+            DialogFit::scrollContent(page);
+            // The form is asked for its title again for the line, logged or not.
+            const QString added = form->title() + QStringLiteral(" added");
+            qCDebug(lcShell).noquote() << added;
+        }
+    }
+    mLoadedPlugins.append(file);
 }
 
 void MainWindow::refreshTabForms(int index)
@@ -586,16 +639,23 @@ void MainWindow::removeTranslators()
     mTranslators.clear();
 }
 
+QDir MainWindow::translationDirOf(const QString& language, bool* inLanguageDir)
+{
+    QDir directory{QLatin1String(kTranslationsDir)};
+    const bool found = !language.isEmpty() && directory.exists(language) && directory.cd(language);
+    if (inLanguageDir)
+        *inLanguageDir = found;
+    return directory;
+}
+
 void MainWindow::installTranslators(const QString& storedLanguage, QDir* translationDir)
 {
     removeTranslators();
     mTranslationFiles.clear();
 
     const QString language = ContentGate::isPlainFileName(storedLanguage) ? storedLanguage : QString();
-    QDir directory{QLatin1String(kTranslationsDir)};
     bool inLanguageDir = false;
-    if (!language.isEmpty() && directory.exists(language) && directory.cd(language))
-        inLanguageDir = true;
+    const QDir directory = translationDirOf(language, &inLanguageDir);
     *translationDir = directory;
     if (language.isEmpty() || !directory.exists())
         return;
@@ -631,9 +691,30 @@ void MainWindow::reloadCurrentUser()
 
 void MainWindow::retranslateAllViews()
 {
-    const QString language = InterfaceLanguage::current();
+    retranslateWindow();
+    for (int i = 0; mTabWidget && i < mTabWidget->count(); ++i)
+        retranslateForm(i);
+}
+
+bool MainWindow::retranslateAllViewsOnePerTurn()
+{
+    const QPointer<ZoTabWidget> tabs(mTabWidget);
+    retranslateWindow();
+    const int count = tabs ? tabs->count() : 0;
+    // A sign-out meanwhile takes the tab widget away.
+    const int done = runOnePerTurn(count, [&](int i) {
+        if (!tabs || tabs != mTabWidget)
+            return false;
+        retranslateForm(i);
+        return true;
+    });
+    return done == count && tabs && tabs == mTabWidget;
+}
+
+void MainWindow::retranslateWindow()
+{
     QDir translationDir;
-    installTranslators(language, &translationDir);
+    installTranslators(InterfaceLanguage::current(), &translationDir);
 
     if (mDbManager)
         mDbManager->releaseResources();
@@ -641,30 +722,30 @@ void MainWindow::retranslateAllViews()
     reloadCurrentUser();
 
     retranslateUi();
-    // The user line and the upload count in the new language, the count
-    // asked again (the plain retranslation shows none).
+    // The user line in the new language, and the upload count asked again.
     if (!ui->lblUsername2->text().isEmpty()) {
         ZoUser* user = mUserResource ? mUserResource->currentUser() : nullptr;
         if (user && !user->username().isEmpty())
             showUserLine(user->username());
     }
     updateUploadCount();
+}
 
-    if (!mTabWidget)
+void MainWindow::retranslateForm(int index)
+{
+    IForm* form = formAt(index);
+    if (!form)
         return;
-    const bool haveTranslations = ContentGate::isPlainFileName(language) && translationDir.exists();
-    for (int i = 0; i < mTabWidget->count(); ++i) {
-        IForm* form = formAt(i);
-        if (!form)
-            continue;
-        const QString fileName = form->translationFileName(language);
-        if (haveTranslations)
-            installTranslator(translationDir, fileName);
-        mTabWidget->setTabText(i, form->title());
-        form->retranslateView();
-        form->updateViewLists();
-        form->refreshData();
-    }
+    // Asked at each form: the language may change between two.
+    const QString language = InterfaceLanguage::current();
+    const QString fileName = form->translationFileName(language);
+    const QDir translationDir = translationDirOf(language);
+    if (ContentGate::isPlainFileName(language) && translationDir.exists())
+        installTranslator(translationDir, fileName);
+    mTabWidget->setTabText(index, form->title());
+    form->retranslateView();
+    form->updateViewLists();
+    form->refreshData();
 }
 
 void MainWindow::showUserLine(const QString& userName)
@@ -793,10 +874,12 @@ void MainWindow::signIn()
         ui->btnSignIn->setFocus();
     } else {
         setUpdatesEnabled(false);
+        // No second sign-in while the forms are made.
+        ui->actSignIn->setEnabled(false);
 
         int offline = 0;
         ZoUser* user = mUserResource ? mUserResource->currentUser() : nullptr;
-        QString userName = user ? user->username() : QString();
+        const QString userName = user ? user->username() : QString();
         if (!userName.isEmpty()) {
             settings.setValue(SettingsKeys::LastUser, userName);
             offline = login.offlineCheckState() != 0 ? 1 : 0;
@@ -808,40 +891,50 @@ void MainWindow::signIn()
         deleteTabs();
         createTabWidget();
 
+        // One form a turn of the event loop: the window answers meanwhile.
         Echo::line(QStringLiteral("Loading forms"));
-        loadForms(0, offline);
+        bool made = loadFormsOnePerTurn(0, offline);
         Echo::line(QStringLiteral("Done loading forms"));
-
-        retranslateAllViews();
-
-        ui->lblUsername1->show();
-        mTabWidget->show();
-        ui->actSignOut->setEnabled(true);
-        ui->actSignIn->setEnabled(false);
-        ui->btnSignIn->hide();
-        ui->btnSignIn->setEnabled(false);
-
-        setUpdatesEnabled(true);
-
-        // The retranslation may have replaced the user object.
-        user = mUserResource ? mUserResource->currentUser() : nullptr;
-        userName = user ? user->username() : QString();
-        const QString firstTimeKey = SettingsKeys::userKey(userName, QLatin1String("FirstTime"));
-        if (!userName.isEmpty() && settings.value(firstTimeKey).toInt() != 0) {
-            WelcomeForm welcome(this, QStringLiteral("docs"), QStringLiteral("%1/html/welcome.html"), 0);
-            mWelcomeDialog = &welcome;
-            welcome.exec();
-            mWelcomeDialog = nullptr;
-            settings.setValue(firstTimeKey, 0);
-            settings.setValue(SettingsKeys::userKey(userName, QLatin1String("ShowGettingStarted")), 1);
-        }
-
-        updateUploadCount();
-        ui->btnSuggestion->setEnabled(login.offlineCheckState() == Qt::Unchecked);
+        // The forms' texts and lists, one form a turn as well.
+        made = made && retranslateAllViewsOnePerTurn();
+        // Signed out, or the program ends, before every form was made: this
+        // sign-in goes no further.
+        if (made)
+            showSignedIn(login.offlineCheckState());
+        else
+            setUpdatesEnabled(true);
     }
 
     raise();
     activateWindow();
+}
+
+void MainWindow::showSignedIn(int offlineCheckState)
+{
+    ui->lblUsername1->show();
+    mTabWidget->show();
+    ui->actSignOut->setEnabled(true);
+    ui->actSignIn->setEnabled(false);
+    ui->btnSignIn->hide();
+    ui->btnSignIn->setEnabled(false);
+
+    setUpdatesEnabled(true);
+
+    // The retranslation may have replaced the user object.
+    ZoUser* user = mUserResource ? mUserResource->currentUser() : nullptr;
+    const QString userName = user ? user->username() : QString();
+    const QString firstTimeKey = SettingsKeys::userKey(userName, QLatin1String("FirstTime"));
+    if (!userName.isEmpty() && settings.value(firstTimeKey).toInt() != 0) {
+        WelcomeForm welcome(this, QStringLiteral("docs"), QStringLiteral("%1/html/welcome.html"), 0);
+        mWelcomeDialog = &welcome;
+        welcome.exec();
+        mWelcomeDialog = nullptr;
+        settings.setValue(firstTimeKey, 0);
+        settings.setValue(SettingsKeys::userKey(userName, QLatin1String("ShowGettingStarted")), 1);
+    }
+
+    updateUploadCount();
+    ui->btnSuggestion->setEnabled(offlineCheckState == Qt::Unchecked);
 }
 
 void MainWindow::signOut()
@@ -885,6 +978,9 @@ void MainWindow::signOut()
     ui->btnSignIn->show();
     ui->btnSignIn->setEnabled(true);
 
+    // A count still being made for the signed-out learner is not shown.
+    ++mUploadCountAsked;
+    mUploadCount = 0;
     ui->btnUpload->setText(tr("Upload (%1)").arg(0));
     ui->btnSignIn->setFocus();
 }
@@ -971,16 +1067,43 @@ void MainWindow::showUpload()
 
 void MainWindow::updateUploadCount()
 {
-    int count = 0;
-    bool online = false;
+    // A count asked earlier and not shown yet is not shown any more.
+    const int asked = ++mUploadCountAsked;
     ZoUser* user = mUserResource ? mUserResource->currentUser() : nullptr;
-    if (user && mDbManager && mNetManager) {
-        // The store answers -1 when its count yields no row.
-        count = qMax(0, mDbManager->uploadableCount(user->username()));
-        online = mNetManager->isOfflineLogin() == 0;
+    if (!user || !mDbManager || !mNetManager) {
+        showUploadCount(0);
+        return;
     }
-    ui->btnUpload->setText(tr("Upload (%1)").arg(count));
-    ui->btnUpload->setEnabled(count > 0 && online);
+    IDbBackground* jobs = dbBackgroundOf(mDbManager);
+    if (!jobs) {
+        showUploadCount(mDbManager->uploadableCount(user->username()));
+        return;
+    }
+    // The count may read every row of the learner's: it is made off this
+    // thread, and the button shows what it showed until it is in.
+    const QFuture<int> count = jobs->uploadCount(user->username());
+    if (count.isFinished()) {
+        showUploadCount(count.resultCount() > 0 ? count.result() : 0);
+        return;
+    }
+    auto* watcher = new QFutureWatcher<int>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, asked] {
+        watcher->deleteLater();
+        const QFuture<int> done = watcher->future();
+        if (asked == mUploadCountAsked && done.resultCount() > 0)
+            showUploadCount(done.result());
+    });
+    watcher->setFuture(count);
+}
+
+void MainWindow::showUploadCount(int count)
+{
+    // The store answers -1 when its count yields no row.
+    mUploadCount = qMax(0, count);
+    ZoUser* user = mUserResource ? mUserResource->currentUser() : nullptr;
+    const bool online = user && mDbManager && mNetManager && mNetManager->isOfflineLogin() == 0;
+    ui->btnUpload->setText(tr("Upload (%1)").arg(mUploadCount));
+    ui->btnUpload->setEnabled(mUploadCount > 0 && online);
 }
 
 void MainWindow::updateUploadCount(int)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class DatabaseCheck;
+class FormPluginEntry;
 class HelpBrowser;
 class IAudio;
 class IDbManager;
@@ -120,6 +121,25 @@ private:
     void installTranslator(const QDir& directory, const QString& fileName);
     void removeTranslators();
     void reloadCurrentUser();
+    // Loads the wanted forms one a turn of the event loop; false when the
+    // tab widget went (a sign-out) or the application quit meanwhile.
+    bool loadFormsOnePerTurn(int level, int offline);
+    // The window's texts in the current language, the user read again and
+    // the upload count asked again.
+    void retranslateWindow();
+    // The texts and lists of the form on that tab in the current language.
+    void retranslateForm(int index);
+    // retranslateAllViews() with one form a turn of the event loop; false
+    // when the tab widget went (a sign-out) or the application quit meanwhile.
+    bool retranslateAllViewsOnePerTurn();
+    // The translations' folder of a language (its own folder when there is
+    // one); *inLanguageDir tells which.
+    static QDir translationDirOf(const QString& language, bool* inLanguageDir = nullptr);
+    // The rest of a sign-in once every form is made and shows its data: the
+    // signed-in controls, the welcome and the upload count.
+    void showSignedIn(int offlineCheckState);
+    // Loads one form and adds its tab.
+    void loadForm(const FormPluginEntry& entry);
     enum TabDeletion { DeleteLater, DeleteNow };
     // Takes the forms of the tabs and the tab widget out of the window and
     // deletes them: later (a form's loop may be on the stack), or at once at
@@ -145,6 +165,9 @@ private:
     void abortStartup();
     // The user line: the name with "(Online)" or "(Offline)" in the current language.
     void showUserLine(const QString& userName);
+    // The upload button with that count, enabled when there is something to
+    // upload and the learner works online.
+    void showUploadCount(int count);
     void showSplashMessage(const QString& message);
     // The warning of a move to offline mode, when exactly one of the offline
     // sign-in and the network's readiness holds.
@@ -184,4 +207,8 @@ private:
     std::unique_ptr<HelpBrowser> mHelpBrowser;
     QDialog* mWelcomeDialog = nullptr;
     QDialog* mUploadDialog = nullptr;
+    // The count the upload button shows, and how many counts were asked for:
+    // only the last one asked is shown.
+    int mUploadCount = 0;
+    int mUploadCountAsked = 0;
 };

@@ -5,11 +5,12 @@
 // the file is filled through the store with up to 20,000 exercises, the rest
 // are copies of those made in SQL, each with ids of its own)
 // Goal at every size: from sign-in the window is never silent 100 ms, and the
-// sign-in's count (also for the owner of every exercise) and the first
-// type-ahead once the rows are taken up answer within 100 ms; exit status 0
-// when held.
+// sign-in's count and the first type-ahead once the rows are taken up answer
+// within 100 ms; the count for the owner of every exercise, made in the
+// background, never keeps the window silent 100 ms; exit status 0 when held.
 #include "BenchStoreFile.h"
 #include "Heartbeat.h"
+#include "IDbBackground.h"
 #include "IDbManager.h"
 #include "MallocTuning.h"
 #include "PluginLocator.h"
@@ -17,8 +18,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QSqlQueryModel>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -155,19 +160,44 @@ bool runSize(int size, bool* held)
                .arg(idleWatch.longest(), 0, 'f', 1)
                .arg(idleWatch.framesMissed())
         << Qt::endl;
-    // The count itself is a statement over the owner's rows at its first call.
-    double ownerCount = 0;
+    // The owner's count reads every row of the owner's: the window asks the
+    // store's background jobs for it and answers until it is in.
+    double ownerCall = 0;
+    double ownerArrived = -1;
+    double ownerSilence = 0;
     ok = ok && session([&](IDbManager* s) {
+             IDbBackground* jobs = dbBackgroundOf(s);
+             if (!jobs) {
+                 count = -1;
+                 return;
+             }
+             Heartbeat watch(1);
              QElapsedTimer timer;
              timer.start();
-             count = s->uploadableCount(kUser);
-             ownerCount = timer.nsecsElapsed() / 1e6;
+             const QFuture<int> future = jobs->uploadCount(kUser);
+             ownerCall = timer.nsecsElapsed() / 1e6;
+             QEventLoop loop;
+             QFutureWatcher<int> arrival;
+             QObject::connect(&arrival, &QFutureWatcherBase::finished, &loop, [&] {
+                 ownerArrived = timer.nsecsElapsed() / 1e6;
+                 loop.quit();
+             });
+             arrival.setFuture(future);
+             QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+             loop.exec();
+             watch.stop();
+             ownerSilence = watch.longest();
+             count = future.isFinished() && future.resultCount() > 0 ? future.result() : -1;
          });
-    const bool ownerHeld = ownerCount < Heartbeat::GoalMs;
+    const bool ownerHeld = ownerArrived >= 0 && ownerCall < Heartbeat::GoalMs && ownerSilence < Heartbeat::GoalMs;
     *held = *held && ownerHeld;
-    out << QStringLiteral("  the sign-in's count for the owner of every exercise: %1 ms (%2); goal: within %3 ms: %4")
-               .arg(ownerCount, 0, 'f', 1)
+    out << QStringLiteral("  the sign-in's count for the owner of every exercise: in after %1 ms (%2), the call "
+                          "%3 ms, the window's longest silence meanwhile %4 ms; goal: the call and every silence "
+                          "within %5 ms: %6")
+               .arg(ownerArrived, 0, 'f', 1)
                .arg(count)
+               .arg(ownerCall, 0, 'f', 1)
+               .arg(ownerSilence, 0, 'f', 1)
                .arg(Heartbeat::GoalMs, 0, 'f', 0)
                .arg(QLatin1String(Heartbeat::verdict(ownerHeld)))
         << Qt::endl;

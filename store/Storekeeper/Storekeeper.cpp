@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFuture>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -262,10 +263,51 @@ int Storekeeper::uploadableCount(QString userName)
     if (!userName.isEmpty())
         mExerciseIndex->startLoading(mDatabase);
     ZoDbLesson lessons(mDatabase, mStatements.get(), mHelper.get());
-    const int exerciseCount = mUploadCounter->count(mDatabase, userName);
-    const int lessonCount = lessons.uploadableCount(userName);
+    return uploadSum(mUploadCounter->count(mDatabase, userName), lessons.uploadableCount(userName));
+}
+
+QFuture<int> Storekeeper::uploadCount(QString userName)
+{
+    if (!userName.isEmpty())
+        mExerciseIndex->startLoading(mDatabase);
+    int exercises = 0;
+    UploadCounter::Marks then;
+    if (mUploadCounter->known(mDatabase, userName, &exercises, &then)) {
+        ZoDbLesson lessons(mDatabase, mStatements.get(), mHelper.get());
+        return QtFuture::makeReadyFuture(uploadSum(exercises, lessons.uploadableCount(userName)));
+    }
+    // A count of the file as it stands that is being made already is not
+    // made twice.
+    const auto pending = mPendingCounts.constFind(userName);
+    if (pending != mPendingCounts.constEnd() && pending->then == then)
+        return pending->count;
+    // The exercises' statement reads every row of the user's: not on this thread.
+    struct Counts
+    {
+        int exercises = -1;
+        int lessons = -1;
+    };
+    const QFuture<int> count = onOwnConnection(fileName(), [userName](QSqlDatabase database, ZoDbHelper* helper) {
+                                   return Counts{ZoDbExercise(database, nullptr, helper).uploadableCount(userName),
+                                                 ZoDbLesson(database, nullptr, helper).uploadableCount(userName)};
+                               }).then(this, [this, userName, then](const Counts& counts) {
+        const auto made = mPendingCounts.constFind(userName);
+        if (made != mPendingCounts.constEnd() && made->then == then)
+            mPendingCounts.erase(made);
+        if (mUploadCounter && mDatabase.isValid())
+            mUploadCounter->remember(mDatabase, userName, counts.exercises, then);
+        return uploadSum(counts.exercises, counts.lessons);
+    });
+    // A job that had ended already was taken up at once.
+    if (!count.isFinished())
+        mPendingCounts.insert(userName, {then, count});
+    return count;
+}
+
+int Storekeeper::uploadSum(int exercises, int lessons)
+{
     // Unknown when either count could not be read.
-    return exerciseCount < 0 || lessonCount < 0 ? -1 : exerciseCount + lessonCount;
+    return exercises < 0 || lessons < 0 ? -1 : exercises + lessons;
 }
 
 bool Storekeeper::exerciseRowsLoading() const

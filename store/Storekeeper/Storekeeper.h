@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IDbBackground.h"
+#include "UploadCounter.h"
 
 #include <QSqlDatabase>
 #include <QWidget>
@@ -9,7 +10,6 @@
 
 class StatementCache;
 class ExerciseIndex;
-class UploadCounter;
 class ZoDbHelper;
 
 // The local database: opens "vireda.db" on the default connection and hands
@@ -64,6 +64,7 @@ public:
     QFuture<QStringList> exerciseLanguages(QStringList localIds) override;
     QFuture<QString> insertLesson(QHash<QString, QString> data, QStringList members) override;
     QFuture<QStringList> lessonMembers(QString lessonId) override;
+    QFuture<int> uploadCount(QString userName) override;
 
     bool exerciseRowsLoading() const;
 
@@ -71,6 +72,8 @@ signals:
     void exerciseRowsReady();
 
 private:
+    // The upload count of exercises and lessons: -1 when either is.
+    static int uploadSum(int exercises, int lessons);
     // On the window's thread, once the background read has ended.
     void takeUpExerciseRows();
     int open();
@@ -88,4 +91,12 @@ private:
     std::unique_ptr<ZoDbHelper> mHelper;
     std::unique_ptr<ExerciseIndex> mExerciseIndex;
     std::unique_ptr<UploadCounter> mUploadCounter;
+    // The upload counts being made in the background, by user, with where
+    // the file stood when each began.
+    struct PendingCount
+    {
+        UploadCounter::Marks then;
+        QFuture<int> count;
+    };
+    QHash<QString, PendingCount> mPendingCounts;
 };

@@ -59,17 +59,45 @@ bool UploadCounter::contributions(QSqlDatabase database, const QList<qint64>& id
     return addRows(newer, perUser);
 }
 
-int UploadCounter::count(QSqlDatabase database, const QString& userName)
+bool UploadCounter::settle(QSqlDatabase database)
 {
     Marks now;
     if (!readMarks(database, &now)) {
         clear();
-        return -1;
+        return false;
     }
     if (now != mMarks) {
         mCounts.clear();
         mMarks = now;
     }
+    return true;
+}
+
+bool UploadCounter::known(QSqlDatabase database, const QString& userName, int* n, Marks* then)
+{
+    *then = Marks();
+    if (!settle(database))
+        return false;
+    *then = mMarks;
+    const auto found = mCounts.constFind(userName);
+    if (found == mCounts.constEnd())
+        return false;
+    *n = *found;
+    return true;
+}
+
+void UploadCounter::remember(QSqlDatabase database, const QString& userName, int n, const Marks& then)
+{
+    // Marks that could not be read match nothing.
+    if (n < 0 || then.dataVersion < 0 || !settle(database) || mMarks != then)
+        return;
+    mCounts.insert(userName, n);
+}
+
+int UploadCounter::count(QSqlDatabase database, const QString& userName)
+{
+    if (!settle(database))
+        return -1;
     const auto known = mCounts.constFind(userName);
     if (known != mCounts.constEnd())
         return *known;

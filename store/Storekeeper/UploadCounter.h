@@ -12,9 +12,24 @@
 class UploadCounter
 {
 public:
+    // Where the file stood when a count was made.
+    struct Marks
+    {
+        qint64 dataVersion = -1;
+        qint64 changes = -1;
+        bool operator==(const Marks& o) const { return dataVersion == o.dataVersion && changes == o.changes; }
+        bool operator!=(const Marks& o) const { return !(*this == o); }
+    };
+
     // The rows the exercise view has for the user's uploadable exercises; -1
     // when the statement fails.
     int count(QSqlDatabase database, const QString& userName);
+    // The user's count without a statement: false when it is not known for
+    // the file as it stands; *then gets where it stands (for remember()).
+    bool known(QSqlDatabase database, const QString& userName, int* n, Marks* then);
+    // A count made on another connection after known() gave `then`: kept
+    // when the file still stands as it did then.
+    void remember(QSqlDatabase database, const QString& userName, int n, const Marks& then);
 
     // Brackets one of the store's writes that changes no exercise but those
     // listed and the manifests the write itself adds.
@@ -24,13 +39,9 @@ public:
     void clear();
 
 private:
-    struct Marks
-    {
-        qint64 dataVersion = -1;
-        qint64 changes = -1;
-        bool operator==(const Marks& o) const { return dataVersion == o.dataVersion && changes == o.changes; }
-        bool operator!=(const Marks& o) const { return !(*this == o); }
-    };
+    // Forgets the counts when the file changed since they were made; false
+    // when that cannot be told (nothing is kept then).
+    bool settle(QSqlDatabase database);
     static bool readMarks(QSqlDatabase database, Marks* marks);
     // Per user, the uploadable rows of these exercises and of every manifest
     // above newerThan (none when it is negative); false when a statement failed.

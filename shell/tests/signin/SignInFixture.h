@@ -8,6 +8,8 @@
 #include "TestDatabase.h"
 #include "WelcomeForm.h"
 #include "WizardTestTree.h"
+#include "ZoDbHelper.h"
+#include "ZoExercise.h"
 #include "ZoUser.h"
 
 #include <QApplication>
@@ -95,6 +97,20 @@ public:
     static IDbManager* store()
     {
         return PluginLocator::load<IDbManager>(QStringLiteral("plugins_dll/Managers/Storekeeper.dll"));
+    }
+
+    // An exercise of the test user with a recording, stored; its local id.
+    static QString addExercise(const QString& term)
+    {
+        ZoExercise exercise(QHash<QString, QString>{{QStringLiteral("Term"), term},
+                                                    {QStringLiteral("Language"), ZoDbHelper().languageName("fra")},
+                                                    {QStringLiteral("PId"), QStringLiteral("0")},
+                                                    {QStringLiteral("MediaPath"), QStringLiteral("Content")},
+                                                    {QStringLiteral("MediaName"), term + QStringLiteral(".ogg")},
+                                                    {QStringLiteral("Creator"), userName()},
+                                                    {QStringLiteral("CreatorUid"), QStringLiteral("7")}});
+        return store() && store()->insertExercise(QStringLiteral("Exercise"), &exercise) == 1 ? exercise.id()
+                                                                                              : QString();
     }
 
     // Stores the test user locally (once) and makes it the current user, as

@@ -1,4 +1,5 @@
 #include "DatabaseCheck.h"
+#include "IDbBackground.h"
 #include "IForm.h"
 #include "INetManager.h"
 #include "LoginForm.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSettings>
@@ -834,6 +836,174 @@ private slots:
         // The next sign-in gets fresh forms.
         signIn(window.get());
         QCOMPARE(tabTitles(window.get()), (QStringList{"Form A", "Form B", "Form C"}));
+    }
+
+    // The forms are made, then given their texts and lists, one a turn of
+    // the window's event loop, in the list's order; between two the window
+    // answers and offers no second sign-in.
+    void signInMakesOneFormATurn()
+    {
+        auto window = openWindow();
+        QVERIFY(SignInTree::makeUserCurrent());
+        qApp->setProperty("shellTestCalls", QVariant());
+        // The last form call each turn of the loop saw, and whether a sign-in was offered then.
+        QStringList turns;
+        bool signInOffered = false;
+        QTimer learner;
+        connect(&learner, &QTimer::timeout, this, [&] {
+            const QStringList calls = qApp->property("shellTestCalls").toStringList();
+            if (calls.isEmpty() || (!turns.isEmpty() && turns.constLast() == calls.constLast()))
+                return;
+            turns << calls.constLast();
+            signInOffered = signInOffered || child<QAction>(window.get(), "actSignIn")->isEnabled();
+        });
+        learner.start(0);
+        signIn(window.get());
+        learner.stop();
+
+        QCOMPARE(turns,
+                 (QStringList{"A:title", "B:title", "C:title", "A:refreshData", "B:refreshData", "C:refreshData"}));
+        QVERIFY(!signInOffered);
+        QStringList expected;
+        for (const QString form : {"A", "B", "C"})
+            for (const char* call : {"setMainWindow", "title", "widget", "init", "title"})
+                expected << form + ":" + call;
+        for (const QString form : {"A", "B", "C"})
+            for (const char* call :
+                 {"translationFileName", "title", "retranslateView", "updateViewLists", "refreshData"})
+                expected << form + ":" + call;
+        QCOMPARE(qApp->property("shellTestCalls").toStringList(), expected);
+        QCOMPARE(tabTitles(window.get()), (QStringList{"Form A", "Form B", "Form C"}));
+        QVERIFY(window->tabWidget()->isVisible());
+        QVERIFY(child<QAction>(window.get(), "actSignOut")->isEnabled());
+    }
+
+    // A sign-out while the forms are made or given their data: the forms
+    // made by then are asked and go, no other form is made or refreshed, and
+    // the window is signed out; the next sign-in makes every form.
+    void signOutWhileFormsAreMade_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QStringList>("closed");
+        QTest::newRow("one form made") << "A:title" << QStringList{"A:closeEvent"};
+        QTest::newRow("every form made") << "C:title" << QStringList{"A:closeEvent", "B:closeEvent", "C:closeEvent"};
+        QTest::newRow("one form refreshed")
+            << "A:refreshData" << QStringList{"A:closeEvent", "B:closeEvent", "C:closeEvent"};
+    }
+
+    void signOutWhileFormsAreMade()
+    {
+        QFETCH(QString, at);
+        QFETCH(QStringList, closed);
+        auto window = openWindow();
+        QVERIFY(SignInTree::makeUserCurrent());
+        qApp->setProperty("shellTestCalls", QVariant());
+        QStringList before;
+        QList<QPointer<QWidget>> made;
+        QTimer learner;
+        connect(&learner, &QTimer::timeout, this, [&] {
+            const QStringList calls = qApp->property("shellTestCalls").toStringList();
+            if (!before.isEmpty() || calls.isEmpty() || calls.constLast() != at)
+                return;
+            before = calls;
+            for (int i = 0; window->tabWidget() && i < window->tabWidget()->count(); ++i)
+                made << window->tabWidget()->widget(i);
+            window->signOut();
+        });
+        learner.start(0);
+        signIn(window.get());
+        learner.stop();
+
+        QVERIFY(!before.isEmpty());
+        const QStringList after = qApp->property("shellTestCalls").toStringList().mid(before.size());
+        QCOMPARE(after.filter(":closeEvent"), closed);
+        QCOMPARE(after.filter(QRegularExpression(":(init|refreshData|setMainWindow)$")), QStringList());
+        QVERIFY(!window->tabWidget());
+        QVERIFY(!child<QLabel>(window.get(), "lblUsername1")->isVisible());
+        QCOMPARE(child<QLabel>(window.get(), "lblUsername2")->text(), QString());
+        QVERIFY(child<QPushButton>(window.get(), "btnSignIn")->isEnabled());
+        QVERIFY(child<QAction>(window.get(), "actSignIn")->isEnabled());
+        QVERIFY(!child<QAction>(window.get(), "actSignOut")->isEnabled());
+        QCOMPARE(child<QPushButton>(window.get(), "btnUpload")->text(), QString("Upload (0)"));
+        QVERIFY(window->updatesEnabled());
+        for (const QPointer<QWidget>& form : std::as_const(made))
+            QTRY_VERIFY(form.isNull());
+
+        signIn(window.get());
+        QCOMPARE(tabTitles(window.get()), (QStringList{"Form A", "Form B", "Form C"}));
+        QVERIFY(window->tabWidget()->isVisible());
+    }
+
+    // Closing the window while the forms are made asks only those made by
+    // then; the sign-in goes on, and the window lets go of every form.
+    void closeWhileFormsAreMade()
+    {
+        auto window = openWindow();
+        QVERIFY(SignInTree::makeUserCurrent());
+        qApp->setProperty("shellTestCalls", QVariant());
+        QStringList asked;
+        QTimer learner;
+        connect(&learner, &QTimer::timeout, this, [&] {
+            const QStringList calls = qApp->property("shellTestCalls").toStringList();
+            if (!asked.isEmpty() || calls.isEmpty() || calls.constLast() != "B:title")
+                return;
+            const qsizetype mark = calls.size();
+            window->close();
+            asked = qApp->property("shellTestCalls").toStringList().mid(mark);
+        });
+        learner.start(0);
+        signIn(window.get());
+        learner.stop();
+
+        QCOMPARE(asked, (QStringList{"A:closeEvent", "B:closeEvent"}));
+        QVERIFY(!window->isVisible());
+        QCOMPARE(tabTitles(window.get()), (QStringList{"Form A", "Form B", "Form C"}));
+        QList<QPointer<QWidget>> forms;
+        for (int i = 0; i < window->tabWidget()->count(); ++i)
+            forms << window->tabWidget()->widget(i);
+        window.reset();
+        for (const QPointer<QWidget>& form : std::as_const(forms))
+            QVERIFY(form.isNull());
+    }
+
+    // The count of what the learner may upload is made off the window's
+    // thread and shows once it is in, enabled only online.
+    void uploadCountAfterSignIn_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("online") << false;
+        QTest::newRow("offline") << true;
+    }
+
+    void uploadCountAfterSignIn()
+    {
+        QFETCH(bool, offline);
+        // The file outlives a row: what an earlier one stored counts too.
+        const int before = SignInTree::store()->uploadableCount(SignInTree::userName());
+        QVERIFY(before >= 0);
+        const QString first = SignInTree::addExercise(QStringLiteral("chien"));
+        QVERIFY(!first.isEmpty());
+        QVERIFY(!SignInTree::addExercise(QStringLiteral("chat")).isEmpty());
+        // A lesson written on a connection of its own: the store knows no count now.
+        IDbBackground* jobs = dbBackgroundOf(SignInTree::store());
+        QVERIFY(jobs);
+        QFuture<QString> lesson = jobs->insertLesson(
+            {{"Title", "Animaux"}, {"Username", SignInTree::userName()}, {"UserId", "7"}, {"PId", "0"}}, {first});
+        QTRY_VERIFY(lesson.isFinished());
+        QVERIFY(!lesson.result().isEmpty());
+        auto window = openWindow();
+        QVERIFY(SignInTree::makeUserCurrent());
+        if (offline)
+            QVERIFY(f.tree().scriptNet({{"isOfflineLogin", "2"}}));
+
+        // Signed in as at start-up: the window asks no second time while the count is waited for.
+        {
+            ModalDriver driver(signInAs(SignInTree::userName(), QStringLiteral("secret1"), offline));
+            window->finishInitialization();
+        }
+        auto* upload = child<QPushButton>(window.get(), "btnUpload");
+        QTRY_COMPARE(upload->text(), QString("Upload (%1)").arg(before + 3));
+        QCOMPARE(upload->isEnabled(), !offline);
     }
 
     // At shut-down the forms go before the network manager they may still use.

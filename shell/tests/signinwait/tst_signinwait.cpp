@@ -102,8 +102,9 @@ private slots:
 
         QVERIFY2(startingAtDialog, "the dialog waited for the network's start");
         QVERIFY(startingAfterOk);
+        // Released at OK, the start's thread goes on in its own time.
+        QTRY_VERIFY(callIndex(mCourier.bridge().calls(), QStringLiteral("startViredaNet")) >= 0);
         const QList<FakeBridge::Call> calls = mCourier.bridge().calls();
-        QVERIFY(callIndex(calls, QStringLiteral("startViredaNet")) >= 0);
         if (offline) {
             QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblUsername2"))->text(),
                      QStringLiteral("tester (Offline)"));

@@ -231,7 +231,8 @@ private slots:
         if (signedOut)
             f->users()->clearCurrentUser();
 
-        // Each overload ignores its argument and asks the store.
+        // Each overload ignores its argument and asks the store; the count
+        // shows once it is made.
         const std::function<void()> updates[] = {[&] { mWindow->updateUploadCount(); },
                                                  [&] { mWindow->updateUploadCount(7); },
                                                  [&] { mWindow->updateUploadCount(QStringLiteral("someone")); }};
@@ -239,6 +240,7 @@ private slots:
             uploadButton()->setText(QStringLiteral("stale"));
             uploadButton()->setEnabled(!enabled);
             update();
+            QTRY_VERIFY(uploadButton()->text() != QLatin1String("stale"));
             QTEST(uploadButton()->text(), "text");
             QTEST(uploadButton()->isEnabled(), "enabled");
         }
@@ -260,15 +262,20 @@ private slots:
         f->addExercise(QStringLiteral("lang1"));
         f->addExercise(QStringLiteral("lang2"));
         QVERIFY(script(QString(), QString(), {{QStringLiteral("isOfflineLogin"), offline}}));
+        uploadButton()->setText(QStringLiteral("stale"));
         mWindow->updateUploadCount();
-        QCOMPARE(uploadButton()->text(), QStringLiteral("Upload (2)"));
+        QTRY_COMPARE(uploadButton()->text(), QStringLiteral("Upload (2)"));
+        QCOMPARE(uploadButton()->isEnabled(), enabled);
 
+        // The count shown stays while it is asked again.
+        uploadButton()->setEnabled(!enabled);
         mWindow->setUiLanguage(QStringLiteral("Deutsch"));
         QCOMPARE(uploadButton()->text(), QStringLiteral("Hochladen (2)"));
-        QCOMPARE(uploadButton()->isEnabled(), enabled);
+        QTRY_COMPARE(uploadButton()->isEnabled(), enabled);
+        uploadButton()->setEnabled(!enabled);
         mWindow->setUiLanguage(QString());
         QCOMPARE(uploadButton()->text(), QStringLiteral("Upload (2)"));
-        QCOMPARE(uploadButton()->isEnabled(), enabled);
+        QTRY_COMPARE(uploadButton()->isEnabled(), enabled);
     }
 
     void negativeStoreCountShowsZero()
@@ -280,6 +287,7 @@ private slots:
         uploadButton()->setText(QStringLiteral("stale"));
         uploadButton()->setEnabled(true);
         mWindow->updateUploadCount();
+        QTRY_VERIFY(uploadButton()->text() != QLatin1String("stale"));
         const QString text = uploadButton()->text();
         const bool enabled = uploadButton()->isEnabled();
         const int pending = UploadForm(mHost.get()).pendingCount();
@@ -386,7 +394,7 @@ private slots:
         QVERIFY(script(exerciseReplies.join(QStringLiteral(" | ")), manifestReplies.join(QStringLiteral(" | "))));
         f->tree().answerBoxes({0});
         mWindow->updateUploadCount();
-        QCOMPARE(uploadButton()->text(), QStringLiteral("Upload (4)"));
+        QTRY_COMPARE(uploadButton()->text(), QStringLiteral("Upload (4)"));
         QVERIFY(uploadButton()->isEnabled());
 
         bool dialogShown = false;
@@ -416,7 +424,7 @@ private slots:
         QCOMPARE(UploadFixture::persistentId(lesson), value(manifestReplies.at(1), QStringLiteral("PId")));
 
         QCOMPARE(f->uploadableIds(), QStringList());
-        QCOMPARE(uploadButton()->text(), QStringLiteral("Upload (0)"));
+        QTRY_COMPARE(uploadButton()->text(), QStringLiteral("Upload (0)"));
         QVERIFY(!uploadButton()->isEnabled());
         QVERIFY(mWindow->findChildren<UploadForm*>().isEmpty());
     }
@@ -428,6 +436,7 @@ private slots:
         QVERIFY(script(f->exerciseReplies(2)));
         f->tree().answerBoxes({1});
         mWindow->updateUploadCount();
+        QTRY_VERIFY(uploadButton()->isEnabled());
         int rows = -1;
         bool shown = false;
         QTimer::singleShot(0, this, [&] {
@@ -443,7 +452,7 @@ private slots:
         QCOMPARE(rows, 2);
         QCOMPARE(newBoxes(), QStringList{offer()});
         QCOMPARE(f->uploadCalls(), QStringList());
-        QCOMPARE(uploadButton()->text(), QStringLiteral("Upload (2)"));
+        QTRY_COMPARE(uploadButton()->text(), QStringLiteral("Upload (2)"));
         QVERIFY(uploadButton()->isEnabled());
         QVERIFY(mWindow->findChildren<UploadForm*>().isEmpty());
     }
@@ -454,7 +463,7 @@ private slots:
         f->addExercise(QStringLiteral("escaped"));
         QVERIFY(script(f->exerciseReplies(1)));
         mWindow->updateUploadCount();
-        QVERIFY(uploadButton()->isEnabled());
+        QTRY_VERIFY(uploadButton()->isEnabled());
         {
             RealBoxes boxes(Qt::Key_Escape);
             uploadButton()->click();
@@ -463,7 +472,7 @@ private slots:
         }
         QCOMPARE(f->uploadCalls(), QStringList());
         QVERIFY(mWindow->findChildren<UploadForm*>().isEmpty());
-        QCOMPARE(uploadButton()->text(), QStringLiteral("Upload (1)"));
+        QTRY_COMPARE(uploadButton()->text(), QStringLiteral("Upload (1)"));
     }
 
     void dialogLayout()

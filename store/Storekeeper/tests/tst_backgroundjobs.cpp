@@ -16,17 +16,6 @@
 
 namespace {
 
-template <class T>
-T resultOf(const QFuture<T>& future)
-{
-    // Continuations run on this thread: its events must run meanwhile.
-    QElapsedTimer waited;
-    waited.start();
-    while (!future.isFinished() && waited.elapsed() < 10000)
-        QTest::qWait(5);
-    return future.isFinished() && future.resultCount() > 0 ? future.result() : T();
-}
-
 QHash<QString, QString> lessonData(const QString& title, const QStringList& members)
 {
     QHash<QString, QString> data{{QStringLiteral("Title"), title},
@@ -146,4 +135,42 @@ void tst_Storekeeper::rowsReadAgainAfterBackgroundWrite()
     QVERIFY(ready.count() == 1 || ready.wait(10000));
     QVERIFY(!object->property("exerciseRowsLoading").toBool());
     QCOMPARE(typeAhead(store), terms);
+}
+
+// The count the window shows is made on a connection of its own, then kept
+// as the store's own count is: asked again with the file unchanged, it is
+// there at once; a change by another connection makes it counted anew.
+void tst_Storekeeper::uploadCountInBackground()
+{
+    IDbManager* store = f->store();
+    IDbBackground* jobs = dbBackgroundOf(store);
+    QVERIFY(jobs);
+    const QString a = f->addExercise(QStringLiteral("A"));
+    f->addExercise(QStringLiteral("B"));
+    f->addExercise(QStringLiteral("C"), QStringLiteral("English"), QStringLiteral("bob"));
+    QVERIFY(!resultOf(jobs->insertLesson(lessonData(QStringLiteral("L"), {a}), {a})).isEmpty());
+
+    // Another connection wrote last: nothing is known yet. (A job that has
+    // ended before its future is taken up may finish at once.)
+    QFuture<int> count = jobs->uploadCount(QStringLiteral("alice"));
+    QCOMPARE(resultOf(count), 3);
+    count = jobs->uploadCount(QStringLiteral("alice"));
+    QVERIFY(count.isFinished());
+    QCOMPARE(count.result(), 3);
+    QCOMPARE(store->uploadableCount(QStringLiteral("alice")), 3);
+    QCOMPARE(resultOf(jobs->uploadCount(QStringLiteral("bob"))), 1);
+    QCOMPARE(resultOf(jobs->uploadCount(QStringLiteral("nobody"))), 0);
+
+    // The store's own write is followed; another connection's is counted anew.
+    f->addExercise(QStringLiteral("D"));
+    count = jobs->uploadCount(QStringLiteral("alice"));
+    QVERIFY(count.isFinished());
+    QCOMPARE(count.result(), 4);
+    QVERIFY(!resultOf(jobs->insertLesson(lessonData(QStringLiteral("M"), {}), {})).isEmpty());
+    count = jobs->uploadCount(QStringLiteral("alice"));
+    // A change while it is counted: what it found is not kept.
+    QVERIFY(f->exec(QStringLiteral("UPDATE m SET dul = 1 WHERE lmid = %1").arg(a.toLongLong())));
+    resultOf(count);
+    QCOMPARE(resultOf(jobs->uploadCount(QStringLiteral("alice"))), 4);
+    QCOMPARE(store->uploadableCount(QStringLiteral("alice")), 4);
 }

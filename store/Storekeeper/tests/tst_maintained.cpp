@@ -1,8 +1,10 @@
-// The store answers exercise queries and upload counts from what it keeps in
-// memory; after any mix of writes, its own and another connection's, the
-// answers must be those of the plain statements on the file.
+// The store answers exercise queries and upload counts (its own and those
+// made in the background) from what it keeps in memory; after any mix of
+// writes, its own and another connection's, the answers must be those of the
+// plain statements on the file.
 #include "tst_storekeeper.h"
 
+#include "IDbBackground.h"
 #include "IDbManager.h"
 #include "ZoExercise.h"
 #include "ZoLesson.h"
@@ -142,6 +144,8 @@ void tst_Storekeeper::maintainedCopiesMatchStatements()
 {
     QFETCH(quint32, seed);
     IDbManager* store = f->store();
+    IDbBackground* jobs = dbBackgroundOf(store);
+    QVERIFY(jobs);
     OtherConnection other(f->treePath() + QStringLiteral("/vireda.db"));
     QVERIFY(other.isOpen());
     QRandomGenerator random(seed);
@@ -183,6 +187,14 @@ void tst_Storekeeper::maintainedCopiesMatchStatements()
                     .value(0)
                     .value(0)
                     .toInt();
+            // The window's count, made in the background, first: what it keeps
+            // is what the store answers next.
+            const int background = resultOf(jobs->uploadCount(user));
+            QVERIFY2(background == exercises + lessons,
+                     qPrintable(QStringLiteral("%1: background count of %2 is %3, statements give %4")
+                                    .arg(step, user)
+                                    .arg(background)
+                                    .arg(exercises + lessons)));
             QVERIFY2(store->uploadableCount(user) == exercises + lessons,
                      qPrintable(QStringLiteral("%1: count of %2 is %3, statements give %4")
                                     .arg(step, user)

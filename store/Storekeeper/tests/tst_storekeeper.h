@@ -2,12 +2,27 @@
 
 #include "StoreFixture.h"
 
+#include <QElapsedTimer>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTest>
 #include <memory>
 
 using Criteria = QHash<QString, QString>;
+
+// The result of a background job, with this thread's events run meanwhile
+// (continuations run on it); T() when none came within 10 s.
+template <class T>
+T resultOf(const QFuture<T>& future)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!future.isFinished() && waited.elapsed() < 10000)
+        QTest::qWait(5);
+    return future.isFinished() && future.resultCount() > 0 ? future.result() : T();
+}
 
 class tst_Storekeeper : public QObject
 {
@@ -90,6 +105,7 @@ private slots:
     void backgroundJobsAnswerAsTheirCalls();
     void backgroundLessonOnReadOnlyStore();
     void rowsReadAgainAfterBackgroundWrite();
+    void uploadCountInBackground();
 
 private:
     std::unique_ptr<StoreFixture> f;
