@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 namespace {
@@ -95,4 +96,14 @@ void ListWriter::free(QWidget* parent, const QString& title, const QString& labe
         delete freed;
         return Outcome{true, QString()};
     });
+}
+
+void ListWriter::freeLater(std::unique_ptr<ZoWordList> list)
+{
+    // The work running may read the list.
+    mFuture.waitForFinished();
+    if (!list)
+        return;
+    ZoWordList* freed = list.release();
+    QThreadPool::globalInstance()->start([freed] { delete freed; });
 }

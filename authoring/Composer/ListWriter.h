@@ -32,8 +32,10 @@ public:
                       std::unique_ptr<ZoWordList>& list, QString* problem);
     // Frees list.
     void free(QWidget* parent, const QString& title, const QString& label, std::unique_ptr<ZoWordList> list);
-
-    bool isRunning() const { return mFuture.isRunning(); }
+    // Frees list without waiting, once the work still running has ended (a
+    // page that goes lets go of its list so); the application waits for it
+    // at its end.
+    void freeLater(std::unique_ptr<ZoWordList> list);
 
     struct Outcome
     {
