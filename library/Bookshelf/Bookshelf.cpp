@@ -310,6 +310,10 @@ int Bookshelf::customLeave()
 
 void Bookshelf::closeEvent(QCloseEvent* event)
 {
+    // Adding stops at its next look, keeping what it added: the form may go
+    // once its loop has returned.
+    if (mAdding)
+        mStopAdding = true;
     event->accept();
 }
 
@@ -1035,6 +1039,7 @@ void Bookshelf::addExerciseToStudyList(int row)
 void Bookshelf::setAdding(bool adding)
 {
     mAdding = adding;
+    mStopAdding = false;
     for (QWidget* widget : std::initializer_list<QWidget*>{splitterResults, tblStudyList, btnAdd, btnAddAll, btnDelete,
                                                            btnRemove, btnClearStudylist, btnStudyNow})
         widget->setEnabled(!adding);
@@ -1068,7 +1073,7 @@ bool Bookshelf::addInSlices(int total, WorkProgress* progress, int offset, const
         if (!progress->step(offset + i) || !self)
             return false;
         QCoreApplication::processEvents();
-        if (!self || progress->wasCanceled())
+        if (!self || progress->wasCanceled() || mStopAdding)
             return false;
     }
     return true;
@@ -1146,7 +1151,7 @@ bool Bookshelf::addLessonMembers(const LessonMembers& lesson, WorkProgress* prog
         if (!self)
             return false;
         QCoreApplication::processEvents();
-        if (!self)
+        if (!self || mStopAdding)
             return false;
     }
     return true;
@@ -1171,12 +1176,14 @@ void Bookshelf::addLessonRows(const QList<int>& rows)
         const QList<LessonMembers> found = lessonMembers(mLessonTable->rowData(row));
         if (!self)
             return;
+        if (mStopAdding)
+            break;
         for (const LessonMembers& lesson : found) {
             members << lesson;
             total += int(lesson.ids.size());
         }
     }
-    if (!members.isEmpty()) {
+    if (!members.isEmpty() && !mStopAdding) {
         // A lesson is added whole: Abort is looked at between lessons only.
         WorkProgress progress(this, mTitle, tr("Adding Lessons to Studylist..."), total, members.size() > 1);
         int done = 0;

@@ -217,6 +217,8 @@ private:
     // The ids of the entries as the study-list table shows them.
     QStringList mShownIds;
     bool mAdding = false;
+    // The form is closing: adding stops at its next look.
+    bool mStopAdding = false;
     bool mSearchPending = false;
 
     QPointer<HelpBrowser> mHelp;
