@@ -89,6 +89,8 @@ private slots:
     void backgroundJobsAnswerAsTheirCalls_data();
     void backgroundJobsAnswerAsTheirCalls();
     void backgroundLessonOnReadOnlyStore();
+    void backgroundLessonKeepsStoredMembers_data();
+    void backgroundLessonKeepsStoredMembers();
     void rowsReadAgainAfterBackgroundWrite();
 
 private:
