@@ -8,7 +8,7 @@
 #include "IMainWindow.h"
 #include "IUserResource.h"
 #include "ImportForm.h"
-#include "LessonStore.h"
+#include "LessonSaving.h"
 #include "MessageBoxHelper.h"
 #include "PluginFiles.h"
 #include "PluginLocator.h"
@@ -799,8 +799,13 @@ void CreateTemplate::saveAsLesson()
     }
     if (!self || mList.get() != list || mBusy)
         return;
-    if (!LessonStore::write(mStore, lesson)) {
-        LessonStore::sayWhyNot(this, mTitle);
+    // The list stays as it is while the lesson is written.
+    setBusy(true);
+    const bool saved = LessonSaving::save(this, mTitle, mStore, lesson);
+    if (!self)
+        return;
+    if (!saved || mList.get() != list) {
+        endWork();
         return;
     }
     if (mHost)
@@ -808,7 +813,6 @@ void CreateTemplate::saveAsLesson()
 
     // The lesson's terms leave in one pass (row by row costs the square of
     // the list); the rest is shown again.
-    setBusy(true);
     QList<ZoExercise> kept;
     for (int i = 0; i < list->exerciseCount(); ++i) {
         if (!ids.contains(list->exerciseAt(i)->id()))
