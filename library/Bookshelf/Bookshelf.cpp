@@ -244,10 +244,7 @@ int Bookshelf::customRefresh()
         if (info)
             info->deleteLater();
     }
-    if (mStudy && (mStudy->isChanged() || !studyTableMirrorsList())) {
-        rebuildStudyList();
-        mStudy->setChanged(false);
-    }
+    syncStudyList(mStudy && mStudy->isChanged());
     searchLocal();
     lEditSearchField->setFocus();
     mRefreshedOnce = 1;
@@ -970,9 +967,9 @@ bool Bookshelf::studyTableMirrorsList() const
     return true;
 }
 
-void Bookshelf::syncStudyList()
+void Bookshelf::syncStudyList(bool always)
 {
-    if (!mStudy || studyTableMirrorsList())
+    if (!mStudy || (!always && studyTableMirrorsList()))
         return;
     rebuildStudyList();
     mStudy->setChanged(false);
@@ -983,8 +980,7 @@ bool Bookshelf::studyRowStillShown(int row)
     if (!mStudy || studyTableMirrorsList())
         return row >= 0 && row < tblStudyList->numRows();
     const QString id = mShownIds.value(row);
-    rebuildStudyList();
-    mStudy->setChanged(false);
+    syncStudyList();
     return row >= 0 && row < mStudy->count() && !id.isEmpty() && mStudy->idAt(row) == id;
 }
 
