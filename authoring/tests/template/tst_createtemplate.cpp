@@ -94,6 +94,23 @@ class TestCreateTemplate : public QObject
         QCOMPARE(view.saveSession(), 1);
     }
 
+    // The next term recorded and saved while the disk has room for a piece
+    // of its mark beside marksPath only.
+    static void recordAndSaveWithLittleRoom(CreateExerciseView& view, CreateTemplate* page, const QString& marksPath)
+    {
+        const qint64 room = QFileInfo(marksPath).size() + 40;
+        QVERIFY(QObject::disconnect(&view, &CreateExerciseView::saveExercise, page, &CreateTemplate::exerciseSaved));
+        const auto full = QObject::connect(&view, &CreateExerciseView::saveExercise, page,
+                                           [page, room](ZoExercise* exercise) {
+                                               FileSizeLimit limit(room);
+                                               QVERIFY(limit.isValid());
+                                               page->exerciseSaved(exercise);
+                                           });
+        recordAndSave(view);
+        QObject::disconnect(full);
+        QObject::connect(&view, &CreateExerciseView::saveExercise, page, &CreateTemplate::exerciseSaved);
+    }
+
     // The text the page's table shows in a cell.
     static QString cell(CreateTemplate* page, int row, int col)
     {
@@ -1174,18 +1191,7 @@ private slots:
         CreateTemplate* page = view->templatePage();
         choose(page, name);
         recordAndSave(*view);
-        // Room for a piece of the next mark only.
-        const qint64 room = QFileInfo(marksPath).size() + 40;
-        QVERIFY(
-            QObject::disconnect(view.get(), &CreateExerciseView::saveExercise, page, &CreateTemplate::exerciseSaved));
-        const auto full = connect(view.get(), &CreateExerciseView::saveExercise, page,
-                                  [page, room](ZoExercise* exercise) {
-                                      FileSizeLimit limit(room);
-                                      QVERIFY(limit.isValid());
-                                      page->exerciseSaved(exercise);
-                                  });
-        recordAndSave(*view);
-        disconnect(full);
+        recordAndSaveWithLittleRoom(*view, page, marksPath);
         const QStringList marked{"x", "x", "-"};
         QCOMPARE(doneRows(page).mid(0, 3), marked);
         const int before = mFixture.tree().boxes().size();
@@ -1252,19 +1258,7 @@ private slots:
         QCOMPARE(page->rowUnderEdit(), 1);
         QStringList boxes;
         if (fault == QLatin1String("full")) {
-            // Room for a piece of the next record only.
-            const qint64 room = QFileInfo(marksPath).size() + 40;
-            QVERIFY(QObject::disconnect(view.get(), &CreateExerciseView::saveExercise, page,
-                                        &CreateTemplate::exerciseSaved));
-            const auto full = connect(view.get(), &CreateExerciseView::saveExercise, page,
-                                      [page, room](ZoExercise* exercise) {
-                                          FileSizeLimit limit(room);
-                                          QVERIFY(limit.isValid());
-                                          page->exerciseSaved(exercise);
-                                      });
-            recordAndSave(*view);
-            disconnect(full);
-            connect(view.get(), &CreateExerciseView::saveExercise, page, &CreateTemplate::exerciseSaved);
+            recordAndSaveWithLittleRoom(*view, page, marksPath);
             QCOMPARE(doneRows(page), (QStringList{"x", "x", "-", "-"}));
             boxes = mFixture.tree().boxes();
             QCOMPARE(boxes.size(), 1);

@@ -85,6 +85,14 @@ class TestWordList : public QObject
     std::unique_ptr<QTemporaryDir> mDir;
 
     QDir listDir() const { return QDir(mDir->filePath(QStringLiteral("Content/TemplateList"))); }
+    // The list "Farben" of three unrecorded terms, written.
+    bool writeColours(ZoWordList* list) const
+    {
+        list->setTitle(QStringLiteral("Farben"));
+        for (const char* term : {"rot", "gelb", "blau"})
+            list->appendExercise(exercise(QString::fromLatin1(term), kGerman));
+        return ZoWordList::writeFile(listDir(), *list);
+    }
 
 private slots:
     void initTestCase() { QVERIFY(mFixture.setUp()); }
@@ -444,10 +452,7 @@ private slots:
     void marksAreKeptBesideTheList()
     {
         ZoWordList list;
-        list.setTitle(QStringLiteral("Farben"));
-        for (const char* term : {"rot", "gelb", "blau"})
-            list.appendExercise(exercise(QString::fromLatin1(term), kGerman));
-        QVERIFY(ZoWordList::writeFile(listDir(), list));
+        QVERIFY(writeColours(&list));
         QFile file(ZoWordList::fileName(listDir(), list.title()));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray before = file.readAll();
@@ -498,10 +503,7 @@ private slots:
     {
         QFETCH(QByteArray, tail);
         ZoWordList list;
-        list.setTitle(QStringLiteral("Farben"));
-        for (const char* term : {"rot", "gelb", "blau"})
-            list.appendExercise(exercise(QString::fromLatin1(term), kGerman));
-        QVERIFY(ZoWordList::writeFile(listDir(), list));
+        QVERIFY(writeColours(&list));
         ZoExercise recorded = exercise(QStringLiteral("rot"), kGerman, QStringLiteral("rot.wav"));
         recorded.setId(QStringLiteral("5"));
         list.replaceExercise(0, recorded);
@@ -631,10 +633,7 @@ private slots:
     {
         QFETCH(bool, changedBehind);
         ZoWordList list;
-        list.setTitle(QStringLiteral("Farben"));
-        for (const char* term : {"rot", "gelb", "blau"})
-            list.appendExercise(exercise(QString::fromLatin1(term), kGerman));
-        QVERIFY(ZoWordList::writeFile(listDir(), list));
+        QVERIFY(writeColours(&list));
         for (int row : {0, 1, 2}) {
             ZoExercise recorded = exercise(list.exerciseAt(row)->term(), kGerman, QStringLiteral("r%1.wav").arg(row));
             recorded.setId(QString::number(row + 5));
