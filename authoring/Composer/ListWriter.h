@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QDir>
-#include <QFuture>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class QSemaphore;
 class QWidget;
 class ZoWordList;
 
@@ -47,5 +47,10 @@ private:
     Outcome run(QWidget* parent, const QString& title, const QString& label,
                 const std::function<Outcome(const std::function<void(int)>& step)>& work);
 
-    QFuture<Outcome> mFuture;
+    // Waits for the work handed to the pool without taking it over: a job
+    // not started yet would otherwise run on this thread, the window's.
+    void waitForWork();
+
+    // Released once the work has ended.
+    std::shared_ptr<QSemaphore> mEnded;
 };
