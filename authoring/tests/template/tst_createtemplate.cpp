@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 using Hash = QHash<QString, QString>;
@@ -44,15 +45,18 @@ QDir listDir()
 }
 
 // Accepts the lesson dialog that the next step opens, with this title.
-void acceptNextLessonDialog(const QString& title)
+// afterwards runs at the next turn of the window's events after the dialog.
+void acceptNextLessonDialog(const QString& title, const std::function<void()>& afterwards = {})
 {
-    QTimer::singleShot(0, [title] {
+    QTimer::singleShot(0, [title, afterwards] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("lEditTitle"));
         QVERIFY(edit);
         edit->setText(title);
         QMetaObject::invokeMethod(dialog, "btnOkClicked");
+        if (afterwards)
+            QTimer::singleShot(0, afterwards);
     });
 }
 
@@ -285,14 +289,18 @@ private slots:
     {
         QTest::addColumn<int>("recordCount");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("every term recorded") << 3 << QStringList();
-        QTest::newRow("two of three recorded") << 2 << QStringList{"drei"};
+        // The learner saves again and closes while the lesson is written.
+        QTest::addColumn<bool>("actMeanwhile");
+        QTest::newRow("every term recorded") << 3 << QStringList() << false;
+        QTest::newRow("two of three recorded") << 2 << QStringList{"drei"} << false;
+        QTest::newRow("the learner acts while it is written") << 2 << QStringList{"drei"} << true;
     }
 
     void saveAsLesson()
     {
         QFETCH(int, recordCount);
         QFETCH(QStringList, left);
+        QFETCH(bool, actMeanwhile);
         QVERIFY(writeList(QStringLiteral("Lektion"), {"eins", "zwei", "drei"}));
         auto view = mFixture.newEditor();
         CreateTemplate* page = view->templatePage();
@@ -303,14 +311,25 @@ private slots:
             recorded << cell(page, i, TermListModel::ColId);
         }
         const int hostUpdates = mFixture.host()->uploadCountUpdates;
-        acceptNextLessonDialog(QStringLiteral("Aus der Liste %1").arg(recordCount));
+        bool acted = false;
+        bool waited = false;
+        std::function<void()> meanwhile;
+        if (actMeanwhile) {
+            meanwhile = [&] {
+                acted = true;
+                waited = !page->btnSaveAsLesson->isEnabled() && page->canClose() == 0;
+                page->saveAsLesson();
+            };
+        }
+        const QString title = QStringLiteral("Aus der Liste %1%2").arg(recordCount).arg(actMeanwhile ? "+" : "");
+        acceptNextLessonDialog(title, meanwhile);
         page->saveAsLesson();
+        QCOMPARE(acted, actMeanwhile);
+        QVERIFY(waited == actMeanwhile);
         QCOMPARE(mFixture.tree().boxes(), QStringList{info(QStringLiteral("Lesson Saved."))});
         QCOMPARE(mFixture.host()->uploadCountUpdates, hostUpdates + 1);
 
-        const auto lessons = AuthoringTree::store()->search(QStringLiteral("Lesson"),
-                                                            {{"Title",
-                                                              QStringLiteral("Aus der Liste %1").arg(recordCount)}});
+        const auto lessons = AuthoringTree::store()->search(QStringLiteral("Lesson"), {{"Title", title}});
         QCOMPARE(lessons.size(), 1);
         for (int i = 0; i < recorded.size(); ++i)
             QCOMPARE(lessons.first().value(QStringLiteral("EId%1").arg(i + 1)), recorded.at(i));
