@@ -21,8 +21,9 @@ public:
     // IDbManager::languagesOf(localIds).
     virtual QFuture<QStringList> exerciseLanguages(QStringList localIds) = 0;
     // IDbManager::insert("Lesson", data) with the members "EId1" onwards
-    // given as a list: the stored lesson's local id, empty when nothing was
-    // stored.
+    // given as a list, of which only stored exercises are kept (looked up in
+    // the write's own transaction; when none of them is, nothing is stored):
+    // the stored lesson's local id, empty when nothing was stored.
     virtual QFuture<QString> insertLesson(QHash<QString, QString> data, QStringList members) = 0;
     // The members of the stored lesson, in order, as the "EId" values of
     // IDbManager::search("Lesson", {"Id": lessonId}) give them.

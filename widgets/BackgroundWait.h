@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFuture>
 #include <QFutureWatcher>
@@ -16,4 +17,9 @@ void runEventsUntilDone(const QFuture<T>& future)
     watcher.setFuture(future);
     // A future finished already is announced too, through the loop.
     loop.exec();
+    // The loop also ends when the application quits: the work still ends
+    // before the caller frees what it reads. Its last step may run on this
+    // thread (a continuation), so this thread's events run, not the learner's.
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
 }

@@ -2,16 +2,14 @@
 
 #include "IDbBackground.h"
 #include "IDbManager.h"
-#include "WorkProgress.h"
 
 #include <QCoreApplication>
 #include <QSet>
 
-bool StoredExercises::byId(IDbManager* store, const QStringList& ids, QHash<QString, Record>* found,
-                           WorkProgress* progress, int offset)
+void StoredExercises::byId(IDbManager* store, const QStringList& ids, QHash<QString, Record>* found)
 {
     if (!store || !found)
-        return true;
+        return;
     QSet<QString> asked;
     QString idList;
     int inPart = 0;
@@ -33,13 +31,10 @@ bool StoredExercises::byId(IDbManager* store, const QStringList& ids, QHash<QStr
         // The window's events run between parts, not after the last.
         if (inPart == PartSize && i + 1 < ids.size()) {
             search();
-            if (progress && !progress->step(offset + i + 1))
-                return false;
             QCoreApplication::processEvents();
         }
     }
     search();
-    return !progress || progress->step(offset + int(ids.size()));
 }
 
 QFuture<QStringList> StoredExercises::storedIds(IDbManager* store, const QStringList& ids)

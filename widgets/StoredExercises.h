@@ -6,7 +6,6 @@
 #include <QStringList>
 
 class IDbManager;
-class WorkProgress;
 
 // The stored exercises among a list of local ids, read a part at a time so
 // that a progress display follows a list of 100,000 and the window's events
@@ -20,10 +19,8 @@ public:
     static constexpr int PartSize = 500;
 
     // Each stored exercise among ids (repeats and empty ids allowed) by its
-    // id; progress, when given, steps from offset by the ids read. False when
-    // the progress step said to stop.
-    static bool byId(IDbManager* store, const QStringList& ids, QHash<QString, Record>* found,
-                     WorkProgress* progress = nullptr, int offset = 0);
+    // id; the window's events run between parts.
+    static void byId(IDbManager* store, const QStringList& ids, QHash<QString, Record>* found);
 
     // Of the ids, those of stored exercises in the list's order, repeats
     // kept; and the languages of exercises. Read on a thread and a connection

@@ -39,12 +39,6 @@ void WorkProgress::setLabel(const QString& label)
         mDialog->setLabelText(label);
 }
 
-void WorkProgress::setTotal(int total)
-{
-    if (mDialog)
-        mDialog->setRange(0, total);
-}
-
 bool WorkProgress::step(int done)
 {
     if (!mParent || !mDialog)
@@ -68,22 +62,12 @@ void WorkProgress::hide()
     if (!mDialog)
         return;
     const bool visible = mDialog->isVisible();
-    mWasShown = mWasShown || visible;
     mDialog->hide();
     // Stops the timer that would show it.
     mDialog->reset();
     // Off the screen before the next dialog is built.
     if (visible)
         QCoreApplication::processEvents();
-}
-
-void WorkProgress::showAgainIfShown()
-{
-    if (!mDialog || !mWasShown)
-        return;
-    mDialog->show();
-    mDialog->repaint();
-    QCoreApplication::processEvents();
 }
 
 int WorkProgress::showAfterMs()

@@ -24,16 +24,12 @@ public:
     WorkProgress& operator=(const WorkProgress&) = delete;
 
     void setLabel(const QString& label);
-    void setTotal(int total);
     // The work has reached done; false once the parent is gone or Abort was
     // pressed.
     bool step(int done);
     bool wasCanceled() const;
     // Out of the way while another dialog asks the learner.
     void hide();
-    // Shown at once for a step that cannot report (one transaction) when the
-    // work before it was long enough to show it.
-    void showAgainIfShown();
 
     static int showAfterMs();
     static void setShowAfterMs(int ms);
@@ -41,5 +37,4 @@ public:
 private:
     QPointer<QWidget> mParent;
     QPointer<QProgressDialog> mDialog;
-    bool mWasShown = false;
 };

@@ -8,7 +8,7 @@
 #include "IResource.h"
 #include "IUserResource.h"
 #include "LanguageComboHelper.h"
-#include "LessonStore.h"
+#include "LessonSaving.h"
 #include "MessageBoxHelper.h"
 #include "PluginFiles.h"
 #include "PluginLocator.h"
@@ -242,7 +242,8 @@ int CreateLessonView::customLeave()
 
 int CreateLessonView::canClose()
 {
-    return maybeSave();
+    // A lesson being written is waited for.
+    return mSaving ? 0 : maybeSave();
 }
 
 int CreateLessonView::maybeSave()
@@ -372,14 +373,20 @@ int CreateLessonView::openSession(void* object)
 
 int CreateLessonView::saveSession()
 {
-    if (!changeLessonInfo())
+    if (mSaving || !changeLessonInfo())
         return 0;
     std::unique_ptr<ZoLesson> lesson = std::move(mLesson);
-    if (!LessonStore::write(mStore, *lesson)) {
-        LessonStore::sayWhyNot(this, mTitle);
-        return 0;
-    }
     const QPointer<CreateLessonView> self(this);
+    // The view takes no action while the lesson is written.
+    mSaving = true;
+    setEnabled(false);
+    const bool saved = LessonSaving::save(this, mTitle, mStore, *lesson);
+    if (!self)
+        return saved ? 1 : 0;
+    mSaving = false;
+    setEnabled(true);
+    if (!saved)
+        return 0;
     MessageBoxHelper::information(this, mTitle, tr("Lesson Saved."));
     if (!self)
         return 1;

@@ -144,6 +144,8 @@ private:
     std::unique_ptr<ZoLesson> mLesson;
     int mModified = 0;
     bool mLessonShown = false;
+    // A lesson is being written.
+    bool mSaving = false;
     // The placeholder title shown for a new lesson, in the language it was shown in.
     QString mNewLessonTitle;
     bool mSearched = false;

@@ -4,7 +4,7 @@
 #include "ICreate.h"
 #include "IDbManager.h"
 #include "IMainWindow.h"
-#include "LessonStore.h"
+#include "LessonSaving.h"
 #include "MessageBoxHelper.h"
 #include "PluginFiles.h"
 #include "PluginLocator.h"
@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMap>
+#include <QPointer>
 #include <QSettings>
 
 #include <memory>
@@ -252,15 +253,30 @@ void CreateSession::saveAsLesson()
         if (isStoredId(id))
             lesson.addExerciseId(id);
     }
-    CreateNew dialog(mHost, &lesson);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!LessonStore::write(mStore, lesson)) {
-        LessonStore::sayWhyNot(this, mTitle);
-        return;
+    const QPointer<CreateSession> self(this);
+    {
+        CreateNew dialog(mHost, &lesson);
+        if (dialog.exec() != QDialog::Accepted || !self)
+            return;
     }
+    // Exercises saved meanwhile join the list; the view takes no action.
+    const QStringList written = mIds;
+    setEnabled(false);
+    const bool saved = LessonSaving::save(this, mTitle, mStore, lesson);
+    if (!self)
+        return;
+    setEnabled(true);
+    if (!saved)
+        return;
     if (mHost)
         mHost->updateUploadCount();
     MessageBoxHelper::information(this, mTitle, tr("Lesson Saved."));
-    clear();
+    if (!self)
+        return;
+    if (mIds == written) {
+        clear();
+        return;
+    }
+    for (const QString& id : written)
+        removeExercise(id);
 }

@@ -8,7 +8,7 @@
 #include "IMainWindow.h"
 #include "IUserResource.h"
 #include "ImportForm.h"
-#include "LessonStore.h"
+#include "LessonSaving.h"
 #include "MessageBoxHelper.h"
 #include "PluginFiles.h"
 #include "PluginLocator.h"
@@ -90,7 +90,12 @@ CreateTemplate::CreateTemplate(IMainWindow* host, TermEditor* editor)
     connect(btnSaveAsLesson, &QPushButton::clicked, this, &CreateTemplate::saveAsLesson);
 }
 
-CreateTemplate::~CreateTemplate() = default;
+CreateTemplate::~CreateTemplate()
+{
+    // A long list takes a while to free: not on the window's thread.
+    mModel->setList(nullptr);
+    mWriter.freeLater(std::move(mList));
+}
 
 void CreateTemplate::setTexts()
 {
@@ -141,10 +146,17 @@ int CreateTemplate::canClose()
         return 0;
     // The list stays open: another view may refuse the close after this one agreed.
     const QPointer<CreateTemplate> self(this);
-    writeOpenList(false);
+    QString problem;
+    const bool written = writeOpenList(&problem);
+    if (!self)
+        return 1;
+    // Marks only this page holds keep the list, and so the window, open.
+    const bool keep = !written && mMarksOnlyHere > 0;
+    if (keep)
+        tellListStaysOpen(problem);
     if (self)
         endWork(false);
-    return 1;
+    return keep ? 0 : 1;
 }
 
 bool CreateTemplate::editorAgreesToLeave()
@@ -203,29 +215,32 @@ void CreateTemplate::endWork(bool choices)
     setBusy(false);
 }
 
-bool CreateTemplate::writeOpenList(bool tellAlways)
+bool CreateTemplate::writeOpenList(QString* problem)
 {
     if (!mList)
         return true;
     const QPointer<CreateTemplate> self(this);
     setBusy(true);
     mListLent = true;
-    QString problem;
-    const bool written = mWriter.write(this, mTitle, tr("Saving List..."), mListDir, mList.get(), &problem);
+    const bool written = mWriter.write(this, mTitle, tr("Saving List..."), mListDir, mList.get(), problem);
     if (!self)
         return written;
     mListLent = false;
-    if (written) {
+    if (written)
         mMarksOnlyHere = 0;
-        return true;
-    }
-    if (tellAlways || mMarksOnlyHere > 0)
-        MessageBoxHelper::information(this, mTitle,
-                                      tr("The List '%1' could not be saved (%2).").arg(mList->title(), problem));
-    return false;
+    return written;
 }
 
-bool CreateTemplate::closeList(bool mayStay)
+void CreateTemplate::tellListStaysOpen(const QString& problem)
+{
+    MessageBoxHelper::information(this, mTitle,
+                                  tr("The List '%1' could not be saved (%2).\nIt stays open, so that the check "
+                                     "marks of its recorded terms are not lost. Please make room on the disk "
+                                     "and try again.")
+                                      .arg(mList->title(), problem));
+}
+
+bool CreateTemplate::closeList()
 {
     if (!mList)
         return true;
@@ -235,29 +250,20 @@ bool CreateTemplate::closeList(bool mayStay)
     setRowUnderEdit(-1);
     QString problem;
     // Written and let go of off the window's thread.
-    if (mWriter.writeAndFree(this, mTitle, tr("Saving List..."), mListDir, list, &problem)) {
+    const bool written = mWriter.writeAndFree(this, mTitle, tr("Saving List..."), mListDir, list, &problem);
+    if (!self)
+        return written;
+    if (written) {
         mMarksOnlyHere = 0;
         return true;
     }
-    if (!self)
-        return false;
     // Without marks of its own the old file and its marks file hold it whole.
-    if (mMarksOnlyHere > 0 && mayStay) {
+    if (mMarksOnlyHere > 0) {
         mList = std::move(list);
         mModel->setList(mList.get());
-        MessageBoxHelper::information(this, mTitle,
-                                      tr("The List '%1' could not be saved (%2).\nIt stays open, so that the check "
-                                         "marks of its recorded terms are not lost. Please make room on the disk "
-                                         "and try again.")
-                                          .arg(mList->title(), problem));
+        tellListStaysOpen(problem);
         return false;
     }
-    if (mMarksOnlyHere > 0)
-        MessageBoxHelper::information(this, mTitle,
-                                      tr("The List '%1' could not be saved (%2).").arg(list->title(), problem));
-    if (!self)
-        return false;
-    mMarksOnlyHere = 0;
     mWriter.free(this, mTitle, tr("Saving List..."), std::move(list));
     return true;
 }
@@ -282,8 +288,11 @@ int CreateTemplate::fillListCombo()
         if (ZoWordList::checkListName(name).isEmpty())
             cmbTemplateList->addItem(name);
     }
+    // The open list stays shown; else the user's last choice.
     ZoUser* user = mUsers ? mUsers->currentUser() : nullptr;
-    if (user) {
+    if (mList) {
+        showOpenList();
+    } else if (user) {
         const QString chosen =
             mSettings.value(SettingsKeys::userKey(user->username(), SettingsKeys::TemplateList)).toString();
         const int index = chosen.isEmpty() ? -1 : cmbTemplateList->findText(chosen, Qt::MatchExactly);
@@ -329,7 +338,7 @@ void CreateTemplate::chooseList(int index)
 {
     // The editor's unsaved term of the open list is saved (and marked) before the list closes.
     const QPointer<CreateTemplate> self(this);
-    if (!editorAgreesToLeave() || !closeList(true)) {
+    if (!editorAgreesToLeave() || !closeList()) {
         if (self)
             showOpenList();
         return;
@@ -686,7 +695,7 @@ void CreateTemplate::importNow(const QString& fileName)
     if (mList && mList->title() == imported->title())
         dropList();
     else
-        closed = closeList(true);
+        closed = closeList();
     if (!self)
         return;
     if (!closed) {
@@ -743,11 +752,14 @@ void CreateTemplate::clear()
     }
     const QPointer<CreateTemplate> self(this);
     setBusy(true);
-    closeList(false);
+    // A list holding marks its files lack stays open when it cannot be written.
+    const bool closed = closeList();
     if (!self)
         return;
-    resetPage();
-    cboxLoadNext->setChecked(false);
+    if (closed) {
+        resetPage();
+        cboxLoadNext->setChecked(false);
+    }
     endWork();
 }
 
@@ -787,8 +799,13 @@ void CreateTemplate::saveAsLesson()
     }
     if (!self || mList.get() != list || mBusy)
         return;
-    if (!LessonStore::write(mStore, lesson)) {
-        LessonStore::sayWhyNot(this, mTitle);
+    // The list stays as it is while the lesson is written.
+    setBusy(true);
+    const bool saved = LessonSaving::save(this, mTitle, mStore, lesson);
+    if (!self)
+        return;
+    if (!saved || mList.get() != list) {
+        endWork();
         return;
     }
     if (mHost)
@@ -796,7 +813,6 @@ void CreateTemplate::saveAsLesson()
 
     // The lesson's terms leave in one pass (row by row costs the square of
     // the list); the rest is shown again.
-    setBusy(true);
     QList<ZoExercise> kept;
     for (int i = 0; i < list->exerciseCount(); ++i) {
         if (!ids.contains(list->exerciseAt(i)->id()))
@@ -821,7 +837,10 @@ void CreateTemplate::saveAsLesson()
             return;
         btnLoad->setEnabled(false);
         enableAction(btnSaveAsLesson, false);
-        writeOpenList(true);
+        QString problem;
+        if (!writeOpenList(&problem) && self)
+            MessageBoxHelper::information(this, mTitle,
+                                          tr("The List '%1' could not be saved (%2).").arg(list->title(), problem));
     }
     if (!self)
         return;

@@ -42,7 +42,8 @@ public:
 
     virtual void setMainWindow(IMainWindow* host);
     // Writes an open list and keeps it open (a later view may refuse the
-    // close); 1, or 0 while the page works on a list.
+    // close); 1, or 0 while the page works on a list or when the list holds
+    // marks its files lack and cannot be written (the learner is told).
     int canClose();
     bool loadNextChecked() const;
     // Unmarks terms whose exercise is gone from the store or changed there.
@@ -61,8 +62,6 @@ public:
     int rowUnderEdit() const { return mRowUnderEdit; }
     // The editor holds a term of the list and gets the next one once it is saved.
     bool holdsEditor() const { return mRowUnderEdit >= 0 && loadNextChecked(); }
-    // A list is written, read or imported.
-    bool isBusy() const { return mBusy; }
 
 signals:
     // holdsEditor() changed.
@@ -96,14 +95,16 @@ private:
     // The combo shows the open list, or the placeholder.
     void showOpenList();
     // Writes the open list and lets go of it off the window's thread. When it
-    // cannot be written while it holds marks its files lack, the learner is
-    // told, and with mayStay it stays open (false).
-    bool closeList(bool mayStay);
+    // cannot be written while it holds marks its files lack, it stays open
+    // and the learner is told (false).
+    bool closeList();
     // Lets go of the open list unwritten.
     void dropList();
-    // Writes the open list, which stays open; false when it could not be
-    // written (the learner is told when that loses marks, or always).
-    bool writeOpenList(bool tellAlways);
+    // Writes the open list, which stays open; false, and *problem says why,
+    // when it could not be written.
+    bool writeOpenList(QString* problem);
+    // The open list could not be written for problem: it stays open.
+    void tellListStaysOpen(const QString& problem);
     // Row of the open list becomes the term as exercise recorded it; the
     // mark is kept beside the list file, or the learner is told.
     void markRecorded(int row, const ZoExercise& exercise);

@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 namespace {
@@ -27,21 +29,36 @@ ListWriter::Outcome writeOff(const QDir& listDir, ZoWordList* list, const std::f
     return outcome;
 }
 
+// Waits until ended is released, and leaves it so for the next look.
+void waitUntilEnded(QSemaphore& ended)
+{
+    ended.acquire();
+    ended.release();
+}
+
 } // namespace
 
 ListWriter::~ListWriter()
 {
-    mFuture.waitForFinished();
+    waitForWork();
+}
+
+void ListWriter::waitForWork()
+{
+    if (mEnded)
+        waitUntilEnded(*mEnded);
 }
 
 ListWriter::Outcome ListWriter::run(QWidget* parent, const QString& title, const QString& label,
                                     const std::function<Outcome(const std::function<void(int)>& step)>& work)
 {
-    QFuture<Outcome> future = QtConcurrent::run([work](QPromise<Outcome>& promise) {
+    const auto ended = std::make_shared<QSemaphore>();
+    QFuture<Outcome> future = QtConcurrent::run([work, ended](QPromise<Outcome>& promise) {
         promise.setProgressRange(0, kSteps);
         promise.addResult(work([&promise](int step) { promise.setProgressValue(step); }));
+        ended->release();
     });
-    mFuture = future;
+    mEnded = ended;
     WorkProgress progress(parent, title, label, kSteps);
     QFutureWatcher<Outcome> watcher;
     QEventLoop loop;
@@ -53,7 +70,8 @@ ListWriter::Outcome ListWriter::run(QWidget* parent, const QString& title, const
     // ends (its owner waited for the work then).
     if (!future.isFinished())
         loop.exec();
-    future.waitForFinished();
+    // Not through this object: it may be gone.
+    waitUntilEnded(*ended);
     return future.resultCount() > 0 ? future.result() : Outcome();
 }
 
@@ -95,4 +113,14 @@ void ListWriter::free(QWidget* parent, const QString& title, const QString& labe
         delete freed;
         return Outcome{true, QString()};
     });
+}
+
+void ListWriter::freeLater(std::unique_ptr<ZoWordList> list)
+{
+    // The work running may read the list.
+    waitForWork();
+    if (!list)
+        return;
+    ZoWordList* freed = list.release();
+    QThreadPool::globalInstance()->start([freed] { delete freed; });
 }

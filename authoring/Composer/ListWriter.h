@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QDir>
-#include <QFuture>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class QSemaphore;
 class QWidget;
 class ZoWordList;
 
@@ -32,8 +32,10 @@ public:
                       std::unique_ptr<ZoWordList>& list, QString* problem);
     // Frees list.
     void free(QWidget* parent, const QString& title, const QString& label, std::unique_ptr<ZoWordList> list);
-
-    bool isRunning() const { return mFuture.isRunning(); }
+    // Frees list without waiting, once the work still running has ended (a
+    // page that goes lets go of its list so); the application waits for it
+    // at its end.
+    void freeLater(std::unique_ptr<ZoWordList> list);
 
     struct Outcome
     {
@@ -45,5 +47,10 @@ private:
     Outcome run(QWidget* parent, const QString& title, const QString& label,
                 const std::function<Outcome(const std::function<void(int)>& step)>& work);
 
-    QFuture<Outcome> mFuture;
+    // Waits for the work handed to the pool without taking it over: a job
+    // not started yet would otherwise run on this thread, the window's.
+    void waitForWork();
+
+    // Released once the work has ended.
+    std::shared_ptr<QSemaphore> mEnded;
 };

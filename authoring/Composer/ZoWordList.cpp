@@ -382,17 +382,17 @@ qsizetype scanMarks(const QByteArray& bytes, const MarkFits& fits,
     return pos;
 }
 
-// Applies the marks recorded since the list file was last written.
-void applyMarks(const QString& path, ZoWordList* list)
+// Applies the marks recorded since the list file was last written; the end
+// of the last whole record, -1 when the file was not read.
+qint64 applyMarks(QFile& file, ZoWordList* list)
 {
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > ZoWordList::maxFileBytes())
-        return;
+        return -1;
     // A record for another term (the list changed since) is not applied.
     const MarkFits fits = [list](int row, const ZoExercise& marked) {
         return row >= 0 && row < list->exerciseCount() && marked.term() == list->exerciseAt(row)->term();
     };
-    scanMarks(file.readAll(), fits, [list, &fits](int row, const ZoExercise& marked) {
+    return scanMarks(file.readAll(), fits, [list, &fits](int row, const ZoExercise& marked) {
         if (fits(row, marked))
             list->replaceExercise(row, marked);
     });
@@ -648,6 +648,11 @@ QString ZoWordList::tooLargeFileMessage()
     return tr("A List file holds at most %L1 MB.").arg(maxFileBytes() / (1024 * 1024));
 }
 
+QString ZoWordList::tooManyMarksMessage()
+{
+    return tr("The check marks beside a List hold at most %L1 MB.").arg(maxFileBytes() / (1024 * 1024));
+}
+
 QString ZoWordList::tooManyWordsMessage()
 {
     return tr("A List holds at most %L1 study terms.").arg(maxWords());
@@ -787,7 +792,10 @@ std::unique_ptr<ZoWordList> ZoWordList::readFile(const QDir& listDir, const QStr
     list->mLanguage = reading.listGeneral.value(QStringLiteral("Language"));
     list->mExercises = std::move(exercises);
     list->setTitle(name);
-    applyMarks(marksFileName(listDir, name), list.get());
+    QFile marks(marksFileName(listDir, name));
+    const qint64 whole = applyMarks(marks, list.get());
+    if (whole >= 0)
+        list->mMarksSeen = {marks.fileName(), marks.size(), whole};
     return list;
 }
 
@@ -826,24 +834,39 @@ bool ZoWordList::appendMark(const QDir& listDir, const ZoWordList& list, int i, 
         return false;
     }
     QFile file(marksFileName(listDir, list.title()));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.size() > maxFileBytes()) {
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         *problem = file.errorString();
         return false;
     }
-    // A record cut short at the end (the program or the disk stopped while
-    // writing it) is cut off, so that the new one can be read.
-    const qsizetype whole = scanMarks(file.readAll(),
-                                      [&list](int row, const ZoExercise& marked) {
-                                          return row >= 0 && row < list.exerciseCount()
-                                                 && list.mExercises[size_t(row)]->term() == marked.term();
-                                      },
-                                      {});
+    const qint64 size = file.size();
+    MarksSeen& seen = list.mMarksSeen;
+    if (size > maxFileBytes()) {
+        *problem = tooManyMarksMessage();
+        return false;
+    }
+    qint64 whole = seen.whole;
+    if (seen.path != file.fileName() || seen.size != size || whole > size) {
+        // Changed since the list last looked: read through once. A record
+        // cut short at the end (the program or the disk stopped while
+        // writing it) is cut off, so that the new one can be read.
+        whole = scanMarks(file.readAll(),
+                          [&list](int row, const ZoExercise& marked) {
+                              return row >= 0 && row < list.exerciseCount()
+                                     && list.mExercises[size_t(row)]->term() == marked.term();
+                          },
+                          {});
+    }
+    seen = {file.fileName(), size, whole};
     const QByteArray record = QByteArray::number(i) + ' ' + QByteArray::number(xml.size()) + '\n' + xml + '\n';
-    if ((whole < file.size() && !file.resize(whole)) || !file.seek(whole) || file.write(record) != record.size()) {
-        *problem = file.errorString();
-        file.resize(whole);
+    if (whole + record.size() > maxFileBytes()) {
+        *problem = tooManyMarksMessage();
         return false;
     }
+    if ((whole < size && !file.resize(whole)) || !file.seek(whole) || file.write(record) != record.size()) {
+        *problem = file.errorString();
+        seen.size = file.resize(whole) ? whole : -1;
+        return false;
+    }
+    seen.size = seen.whole = whole + record.size();
     return true;
 }

@@ -75,6 +75,8 @@ public:
     static void setMaxFileBytesForTests(qint64 bytes);
     // The message that names that limit.
     static QString tooLargeFileMessage();
+    // The message that names it for the marks file beside a list.
+    static QString tooManyMarksMessage();
 
     // "Content/TemplateList" below the working directory.
     static QDir listDirectory();
@@ -105,10 +107,13 @@ public:
     static QString setAside(const QDir& listDir, const QString& name, QString* marksAside = nullptr);
 
     // Keeps the i-th exercise of list in the small marks file beside the
-    // list file, at a cost that does not depend on the list's length; the
-    // next writeFile folds it in, the next readFile applies it (reading past
-    // a record cut short). A record cut short at the end is cut off first.
-    // False, and *problem says why, when it could not be kept.
+    // list file, at a cost that depends neither on the list's length nor on
+    // the marks kept before; the next writeFile folds it in, the next
+    // readFile applies it (reading past a record cut short). A file of the
+    // size the list last left it is taken as it was; any other is read
+    // through once and a record cut short at its end cut off first. A file
+    // that would pass maxFileBytes() is left as it is. False, and *problem
+    // says why, when the mark could not be kept.
     static bool appendMark(const QDir& listDir, const ZoWordList& list, int i, QString* problem = nullptr);
     // <dir>/<title>.marks
     static QString marksFileName(const QDir& listDir, const QString& title);
@@ -123,6 +128,15 @@ private:
     QString mTitle;
     QString mUsername;
     QString mLanguage;
+    // The marks file as this list last read or wrote it: its path, size and
+    // the end of its last whole record.
+    struct MarksSeen
+    {
+        QString path;
+        qint64 size = -1;
+        qint64 whole = -1;
+    };
+    mutable MarksSeen mMarksSeen;
     // Each term on its own: a longer list never copies the terms it holds.
     std::vector<std::unique_ptr<ZoExercise>> mExercises;
 };

@@ -908,6 +908,10 @@ Die Datei kann so nicht importiert werden.</translation>
         <source>The term&apos;s record is larger than %1 MB.</source>
         <translation>Der Eintrag des Begriffs ist größer als %1 MB.</translation>
     </message>
+    <message>
+        <source>The check marks beside a List hold at most %L1 MB.</source>
+        <translation>Die Häkchen neben einer Liste fassen höchstens %L1 MB.</translation>
+    </message>
 </context>
 <context>
     <name>ExerciseSaveRules</name>

@@ -2,8 +2,11 @@
 // term with a translation) on the term-list page (the row marked, the term
 // kept on disk), next to writing the whole list file, which each recorded
 // term cost before; then the list closed with its marks folded into the list
-// file. Goals: a mark under 50 ms, every mark kept, and the whole process's
-// peak memory (the list built here and the page's own) under 1 GB.
+// file. Then 5,000 terms of the list marked one after the other: the cost of
+// a mark must not grow with the marks kept before it. Goals: a mark under
+// 50 ms, every mark kept, the 5,000th mark costing under twice the first
+// (median of 25 at each end), and the whole process's peak memory (the list
+// built here and the page's own) under 1 GB.
 
 #include "AuthoringTree.h"
 #include "BenchMedian.h"
@@ -26,6 +29,9 @@ const int kTerms = 100000;
 const int kRounds = 9;
 const double kGoalMs = 50.0;
 const double kMemoryGoalMb = 1024.0;
+const int kGrowingMarks = 5000;
+const int kEndMarks = 25;
+const double kGrowthGoal = 2.0;
 
 double msSince(const QElapsedTimer& timer)
 {
@@ -107,12 +113,34 @@ int main(int argc, char** argv)
             kept += back->exerciseAt(i)->id().isEmpty() ? 0 : 1;
     }
     view.reset();
+
+    // Marks one after the other beside one list, as a long session records them.
+    list.setTitle(QStringLiteral("Wachsend"));
+    QList<double> firstMarks;
+    QList<double> lastMarks;
+    int growingKept = 0;
+    for (int row = 0; row < kGrowingMarks; ++row) {
+        ZoExercise* exercise = list.exerciseAt(row);
+        exercise->setId(QString::number(100000 + row));
+        exercise->setVoice(AuthoringTree::userName());
+        exercise->setMediaName(QStringLiteral("grow_%1.wav").arg(row));
+        timer.restart();
+        growingKept += ZoWordList::appendMark(ZoWordList::listDirectory(), list, row) ? 1 : 0;
+        const double ms = msSince(timer);
+        if (row < kEndMarks)
+            firstMarks << ms;
+        else if (row >= kGrowingMarks - kEndMarks)
+            lastMarks << ms;
+    }
     fixture.tearDown();
 
     const double peak = ProcessMemory::peakMiB();
     const bool marksHeld = benchMedian(marks) < kGoalMs;
     const bool keptHeld = kept == kRounds;
     const bool memoryHeld = peak > 0 && peak < kMemoryGoalMb;
+    const double first = benchMedian(firstMarks);
+    const double last = benchMedian(lastMarks);
+    const bool growthHeld = growingKept == kGrowingMarks && last < kGrowthGoal * first;
     out << QStringLiteral("terms: %1 with a translation each; marks kept after closing: %2 of %3, goal all: %4\n")
                .arg(kTerms)
                .arg(kept)
@@ -127,10 +155,20 @@ int main(int argc, char** argv)
                .arg(peak, 0, 'f', 0)
                .arg(kMemoryGoalMb, 0, 'f', 0)
                .arg(Heartbeat::verdict(memoryHeld));
+    out << QStringLiteral("%1 marks one after the other: marks 1 to %2 %3 ms, marks %4 to %1 %5 ms (medians), %6 "
+                          "kept; goal the last under %7 times the first, all kept: %8\n")
+               .arg(kGrowingMarks)
+               .arg(kEndMarks)
+               .arg(first, 0, 'f', 3)
+               .arg(kGrowingMarks - kEndMarks + 1)
+               .arg(last, 0, 'f', 3)
+               .arg(growingKept)
+               .arg(kGrowthGoal, 0, 'f', 0)
+               .arg(Heartbeat::verdict(growthHeld));
     out << QStringLiteral("the whole list file written (the former cost of each mark): %1 ms\n")
                .arg(wholeWrite, 0, 'f', 0);
     out << QStringLiteral("list chosen: %1 ms; closed, marks folded in: %2 ms\n")
                .arg(opened, 0, 'f', 0)
                .arg(closed, 0, 'f', 0);
-    return keptHeld && marksHeld && memoryHeld ? 0 : 2;
+    return keptHeld && marksHeld && memoryHeld && growthHeld ? 0 : 2;
 }

@@ -244,10 +244,7 @@ int Bookshelf::customRefresh()
         if (info)
             info->deleteLater();
     }
-    if (mStudy && (mStudy->isChanged() || !studyTableMirrorsList())) {
-        rebuildStudyList();
-        mStudy->setChanged(false);
-    }
+    syncStudyList(mStudy && mStudy->isChanged());
     searchLocal();
     lEditSearchField->setFocus();
     mRefreshedOnce = 1;
@@ -310,6 +307,10 @@ int Bookshelf::customLeave()
 
 void Bookshelf::closeEvent(QCloseEvent* event)
 {
+    // Adding stops at its next look, keeping what it added: the form may go
+    // once its loop has returned.
+    if (mAdding)
+        mStopAdding = true;
     event->accept();
 }
 
@@ -966,9 +967,9 @@ bool Bookshelf::studyTableMirrorsList() const
     return true;
 }
 
-void Bookshelf::syncStudyList()
+void Bookshelf::syncStudyList(bool always)
 {
-    if (!mStudy || studyTableMirrorsList())
+    if (!mStudy || (!always && studyTableMirrorsList()))
         return;
     rebuildStudyList();
     mStudy->setChanged(false);
@@ -979,8 +980,7 @@ bool Bookshelf::studyRowStillShown(int row)
     if (!mStudy || studyTableMirrorsList())
         return row >= 0 && row < tblStudyList->numRows();
     const QString id = mShownIds.value(row);
-    rebuildStudyList();
-    mStudy->setChanged(false);
+    syncStudyList();
     return row >= 0 && row < mStudy->count() && !id.isEmpty() && mStudy->idAt(row) == id;
 }
 
@@ -1035,6 +1035,7 @@ void Bookshelf::addExerciseToStudyList(int row)
 void Bookshelf::setAdding(bool adding)
 {
     mAdding = adding;
+    mStopAdding = false;
     for (QWidget* widget : std::initializer_list<QWidget*>{splitterResults, tblStudyList, btnAdd, btnAddAll, btnDelete,
                                                            btnRemove, btnClearStudylist, btnStudyNow})
         widget->setEnabled(!adding);
@@ -1068,7 +1069,7 @@ bool Bookshelf::addInSlices(int total, WorkProgress* progress, int offset, const
         if (!progress->step(offset + i) || !self)
             return false;
         QCoreApplication::processEvents();
-        if (!self || progress->wasCanceled())
+        if (!self || progress->wasCanceled() || mStopAdding)
             return false;
     }
     return true;
@@ -1146,7 +1147,7 @@ bool Bookshelf::addLessonMembers(const LessonMembers& lesson, WorkProgress* prog
         if (!self)
             return false;
         QCoreApplication::processEvents();
-        if (!self)
+        if (!self || mStopAdding)
             return false;
     }
     return true;
@@ -1171,12 +1172,14 @@ void Bookshelf::addLessonRows(const QList<int>& rows)
         const QList<LessonMembers> found = lessonMembers(mLessonTable->rowData(row));
         if (!self)
             return;
+        if (mStopAdding)
+            break;
         for (const LessonMembers& lesson : found) {
             members << lesson;
             total += int(lesson.ids.size());
         }
     }
-    if (!members.isEmpty()) {
+    if (!members.isEmpty() && !mStopAdding) {
         // A lesson is added whole: Abort is looked at between lessons only.
         WorkProgress progress(this, mTitle, tr("Adding Lessons to Studylist..."), total, members.size() > 1);
         int done = 0;

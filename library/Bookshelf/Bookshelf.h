@@ -149,7 +149,9 @@ private:
     // Rebuilds the table when another writer changed the list; true when
     // the table row still shows the entry it showed before.
     bool studyRowStillShown(int row);
-    void syncStudyList();
+    // Rebuilds the table when it no longer mirrors the list, or always; the
+    // list counts as unchanged then.
+    void syncStudyList(bool always = false);
     void removeStudyRow(int row);
     // While entries are added, nothing the adding reads or writes is
     // touched: the result tables, the study list and their buttons wait, a
@@ -217,6 +219,8 @@ private:
     // The ids of the entries as the study-list table shows them.
     QStringList mShownIds;
     bool mAdding = false;
+    // The form is closing: adding stops at its next look.
+    bool mStopAdding = false;
     bool mSearchPending = false;
 
     QPointer<HelpBrowser> mHelp;

@@ -438,7 +438,7 @@ QFuture<QString> Storekeeper::insertLesson(QHash<QString, QString> data, QString
                    if (queryOnly)
                        QSqlQuery(database).exec(QStringLiteral("PRAGMA query_only = 1"));
                    const std::unique_ptr<ZoLesson> lesson(
-                       ZoDbLesson(database, nullptr, helper).insert(data, languageId, learnerLevelId, members));
+                       ZoDbLesson(database, nullptr, helper).insert(data, languageId, learnerLevelId, members, true));
                    return lesson ? lesson->id() : QString();
                })
         .then(this, [this](const QString& id) {

@@ -6,6 +6,7 @@
 #include "StoreQueryModel.h"
 #include "WriteTransaction.h"
 #include "ZoDbCodes.h"
+#include "ZoDbExercise.h"
 #include "ZoDbHelper.h"
 #include "ZoLesson.h"
 #include "ZoUser.h"
@@ -96,7 +97,7 @@ ZoLesson* ZoDbLesson::insert(QHash<QString, QString> data)
 }
 
 ZoLesson* ZoDbLesson::insert(const QHash<QString, QString>& data, const QString& languageId,
-                             const QString& learnerLevelId, const QStringList& members)
+                             const QString& learnerLevelId, const QStringList& members, bool storedOnly)
 {
     const QString title = data.value(QStringLiteral("Title"));
     const QString description = data.value(QStringLiteral("Description"));
@@ -116,6 +117,19 @@ ZoLesson* ZoDbLesson::insert(const QHash<QString, QString>& data, const QString&
     if (!insertManifest(&out, pId, ZoDbCodes::ManifestTextual, username, userId))
         return nullptr;
     const qint64 lessonId = out.value(QStringLiteral("Id")).toLongLong();
+    // After the first write: no other connection deletes an exercise from
+    // here to the commit.
+    if (storedOnly && !ids.isEmpty()) {
+        QStringList given;
+        given.reserve(ids.size());
+        for (qint64 id : std::as_const(ids))
+            given << QString::number(id);
+        ids.clear();
+        for (const QString& id : ZoDbExercise(mDatabase, nullptr, mHelper).storedIds(given))
+            ids << id.toLongLong();
+        if (ids.isEmpty())
+            return nullptr;
+    }
     if (!insertTextualRow(int(lessonId), ZoDbCodes::TextualLesson,
                           {{QStringLiteral("Title"), title}, {QStringLiteral("Description"), description}}, languageId,
                           learnerLevelId)

@@ -24,9 +24,12 @@ public:
     virtual ZoLesson* insert(QHash<QString, QString> data);
     // The same with the language and learner level already turned into ids
     // and the members "EId1" onwards given as a list: runs on a connection of
-    // any thread.
+    // any thread. With storedOnly, members that are no stored exercise (one
+    // deleted since they were read) are left out, looked up inside the
+    // write's own transaction; when members were given and none is stored,
+    // nothing is stored.
     ZoLesson* insert(const QHash<QString, QString>& data, const QString& languageId, const QString& learnerLevelId,
-                     const QStringList& members);
+                     const QStringList& members, bool storedOnly = false);
     // The members of the lesson in order, as search gives them.
     QStringList memberIds(const QString& lessonId);
     // 0 when a removal failed; lessons only, their exercises stay.

@@ -9,7 +9,7 @@
 #include "IMainWindow.h"
 #include "IStudyResource.h"
 #include "IUserResource.h"
-#include "LessonStore.h"
+#include "LessonSaving.h"
 #include "LostRecording.h"
 #include "MessageBoxHelper.h"
 #include "PluginFiles.h"
@@ -927,17 +927,9 @@ void Tutor::btnCreateLessonClicked()
     const int result = dialog.exec();
     if (!self || result != QDialog::Accepted)
         return;
-    // The lesson is written in one transaction: no steps, no Abort halfway.
-    progress = std::make_unique<WorkProgress>(this, mMsgTitle, tr("Saving Lesson..."), 0);
-    const QFuture<bool> saving = LessonStore::writeInBackground(mDb, lesson, members);
-    runEventsUntilDone(saving);
-    if (!self)
+    const bool saved = LessonSaving::save(this, mMsgTitle, mDb, lesson, members);
+    if (!self || !saved)
         return;
-    progress.reset();
-    if (saving.resultCount() == 0 || !saving.result()) {
-        LessonStore::sayWhyNot(this, mMsgTitle);
-        return;
-    }
     if (mHost)
         mHost->updateUploadCount();
     MessageBoxHelper::information(this, mMsgTitle, tr("Lesson Saved."));

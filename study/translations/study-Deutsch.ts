@@ -160,10 +160,6 @@
         <translation>Die Lernliste wird gelesen...</translation>
     </message>
     <message>
-        <source>Saving Lesson...</source>
-        <translation>Die Lektion wird gespeichert...</translation>
-    </message>
-    <message>
         <source>Remove From Studylist</source>
         <translation>Aus der Lernliste entfernen</translation>
     </message>

@@ -58,6 +58,13 @@
     </message>
 </context>
 <context>
+    <name>LessonSaving</name>
+    <message>
+        <source>Saving Lesson...</source>
+        <translation>Die Lektion wird gespeichert...</translation>
+    </message>
+</context>
+<context>
     <name>WorkProgress</name>
     <message>
         <source>Abort</source>

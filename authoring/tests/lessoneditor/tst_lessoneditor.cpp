@@ -37,15 +37,18 @@ QString uniqueTerm(const QString& stem)
 }
 
 // Answers the next CreateNew dialog with OK after giving it this title.
-void acceptNextLessonDialog(const QString& title)
+// afterwards runs at the next turn of the window's events after the dialog.
+void acceptNextLessonDialog(const QString& title, const std::function<void()>& afterwards = {})
 {
-    QTimer::singleShot(0, [title] {
+    QTimer::singleShot(0, [title, afterwards] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("lEditTitle")))
             field->setText(title);
         QMetaObject::invokeMethod(dialog, "btnOkClicked");
+        if (afterwards)
+            QTimer::singleShot(0, afterwards);
     });
 }
 
@@ -392,6 +395,36 @@ private slots:
         QCOMPARE(view->lEditLessonName->text(), QStringLiteral("New Lesson"));
         QCOMPARE(view->isModified(), 0);
         QVERIFY(notModified.count() >= 1);
+    }
+
+    // The lesson is written off the window's thread: the window answers
+    // meanwhile, but the view takes no action; a second save and a close
+    // wait, and one lesson is stored.
+    void actionsWhileTheLessonIsWrittenWait()
+    {
+        const QString stem = uniqueTerm(QStringLiteral("meanwhile"));
+        const QString id = addExercise(mFixture, stem, kFrench);
+        auto view = viewSearching(stem);
+        QVERIFY(view);
+        QTest::mouseClick(view->tblSearch->viewport(), Qt::LeftButton, {}, resultCell(*view, 0, 0));
+        bool acted = false;
+        bool enabled = true;
+        int second = -1;
+        int closing = -1;
+        acceptNextLessonDialog(stem, [&] {
+            acted = true;
+            enabled = view->isEnabled();
+            second = view->saveSession();
+            closing = view->canClose();
+        });
+        QCOMPARE(view->saveSession(), 1);
+        QVERIFY(acted);
+        QVERIFY(!enabled);
+        QCOMPARE(second, 0);
+        QCOMPARE(closing, 0);
+        QVERIFY(view->isEnabled());
+        QCOMPARE(lessonMembers(stem), (QList<QStringList>{{id}}));
+        QCOMPARE(boxes(), QStringList{WizardTestTree::info(QStringLiteral("Lesson Saved."))});
     }
 
     void saveCancelledOrRefusedKeepsTheRows_data()

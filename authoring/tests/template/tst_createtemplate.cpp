@@ -20,9 +20,12 @@
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTranslator>
 #include <QtTest>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 using Hash = QHash<QString, QString>;
@@ -42,15 +45,18 @@ QDir listDir()
 }
 
 // Accepts the lesson dialog that the next step opens, with this title.
-void acceptNextLessonDialog(const QString& title)
+// afterwards runs at the next turn of the window's events after the dialog.
+void acceptNextLessonDialog(const QString& title, const std::function<void()>& afterwards = {})
 {
-    QTimer::singleShot(0, [title] {
+    QTimer::singleShot(0, [title, afterwards] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("lEditTitle"));
         QVERIFY(edit);
         edit->setText(title);
         QMetaObject::invokeMethod(dialog, "btnOkClicked");
+        if (afterwards)
+            QTimer::singleShot(0, afterwards);
     });
 }
 
@@ -90,6 +96,23 @@ class TestCreateTemplate : public QObject
         QTest::mouseClick(view.btnRecord, Qt::LeftButton);
         QTRY_VERIFY(view.btnPlay->isEnabled());
         QCOMPARE(view.saveSession(), 1);
+    }
+
+    // The next term recorded and saved while the disk has room for a piece
+    // of its mark beside marksPath only.
+    static void recordAndSaveWithLittleRoom(CreateExerciseView& view, CreateTemplate* page, const QString& marksPath)
+    {
+        const qint64 room = QFileInfo(marksPath).size() + 40;
+        QVERIFY(QObject::disconnect(&view, &CreateExerciseView::saveExercise, page, &CreateTemplate::exerciseSaved));
+        const auto full = QObject::connect(&view, &CreateExerciseView::saveExercise, page,
+                                           [page, room](ZoExercise* exercise) {
+                                               FileSizeLimit limit(room);
+                                               QVERIFY(limit.isValid());
+                                               page->exerciseSaved(exercise);
+                                           });
+        recordAndSave(view);
+        QObject::disconnect(full);
+        QObject::connect(&view, &CreateExerciseView::saveExercise, page, &CreateTemplate::exerciseSaved);
     }
 
     // The text the page's table shows in a cell.
@@ -266,14 +289,18 @@ private slots:
     {
         QTest::addColumn<int>("recordCount");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("every term recorded") << 3 << QStringList();
-        QTest::newRow("two of three recorded") << 2 << QStringList{"drei"};
+        // The learner saves again and closes while the lesson is written.
+        QTest::addColumn<bool>("actMeanwhile");
+        QTest::newRow("every term recorded") << 3 << QStringList() << false;
+        QTest::newRow("two of three recorded") << 2 << QStringList{"drei"} << false;
+        QTest::newRow("the learner acts while it is written") << 2 << QStringList{"drei"} << true;
     }
 
     void saveAsLesson()
     {
         QFETCH(int, recordCount);
         QFETCH(QStringList, left);
+        QFETCH(bool, actMeanwhile);
         QVERIFY(writeList(QStringLiteral("Lektion"), {"eins", "zwei", "drei"}));
         auto view = mFixture.newEditor();
         CreateTemplate* page = view->templatePage();
@@ -284,14 +311,25 @@ private slots:
             recorded << cell(page, i, TermListModel::ColId);
         }
         const int hostUpdates = mFixture.host()->uploadCountUpdates;
-        acceptNextLessonDialog(QStringLiteral("Aus der Liste %1").arg(recordCount));
+        bool acted = false;
+        bool waited = false;
+        std::function<void()> meanwhile;
+        if (actMeanwhile) {
+            meanwhile = [&] {
+                acted = true;
+                waited = !page->btnSaveAsLesson->isEnabled() && page->canClose() == 0;
+                page->saveAsLesson();
+            };
+        }
+        const QString title = QStringLiteral("Aus der Liste %1%2").arg(recordCount).arg(actMeanwhile ? "+" : "");
+        acceptNextLessonDialog(title, meanwhile);
         page->saveAsLesson();
+        QCOMPARE(acted, actMeanwhile);
+        QVERIFY(waited == actMeanwhile);
         QCOMPARE(mFixture.tree().boxes(), QStringList{info(QStringLiteral("Lesson Saved."))});
         QCOMPARE(mFixture.host()->uploadCountUpdates, hostUpdates + 1);
 
-        const auto lessons = AuthoringTree::store()->search(QStringLiteral("Lesson"),
-                                                            {{"Title",
-                                                              QStringLiteral("Aus der Liste %1").arg(recordCount)}});
+        const auto lessons = AuthoringTree::store()->search(QStringLiteral("Lesson"), {{"Title", title}});
         QCOMPARE(lessons.size(), 1);
         for (int i = 0; i < recorded.size(); ++i)
             QCOMPARE(lessons.first().value(QStringLiteral("EId%1").arg(i + 1)), recorded.at(i));
@@ -908,17 +946,20 @@ private slots:
 
     // A long list closed is written and let go of off the window's thread: it
     // is gone once the window's loop has run, or with the page when that goes
-    // first.
+    // first, also while the list is written. A page deleted with its list
+    // open lets go of the list off the window's thread too.
     void closedLongListIsLetGo_data()
     {
-        QTest::addColumn<bool>("pageGoesFirst");
-        QTest::newRow("events run") << false;
-        QTest::newRow("page deleted at once") << true;
+        QTest::addColumn<QString>("pageGoes");
+        QTest::newRow("events run") << "";
+        QTest::newRow("page deleted at once") << "after close";
+        QTest::newRow("page deleted while the list is written") << "while written";
+        QTest::newRow("page deleted with the list open") << "list open";
     }
 
     void closedLongListIsLetGo()
     {
-        QFETCH(bool, pageGoesFirst);
+        QFETCH(QString, pageGoes);
         QStringList terms;
         for (int i = 0; i < 10000; ++i)
             terms << QStringLiteral("Wort %1").arg(i);
@@ -928,14 +969,28 @@ private slots:
         choose(page, QStringLiteral("Lang"));
         QPointer<ZoWordList> closed = page->list();
         QVERIFY(closed);
-        page->cmbTemplateList->setCurrentIndex(0);
-        emit page->cmbTemplateList->activated(0);
-        QVERIFY(!page->list());
-        QCOMPARE(page->tblTemplate->model()->rowCount(), 0);
-        if (pageGoesFirst)
+        // Told on the thread that frees it.
+        std::atomic<QThread*> freedOn{nullptr};
+        connect(
+            closed, &QObject::destroyed, closed, [&freedOn] { freedOn = QThread::currentThread(); },
+            Qt::DirectConnection);
+        if (pageGoes == QLatin1String("list open")) {
             view.reset();
-        QTRY_VERIFY(!closed);
-        QCOMPARE(TermListSteps::idsInFile(QStringLiteral("Lang")).size(), terms.size());
+        } else {
+            if (pageGoes == QLatin1String("while written"))
+                QTimer::singleShot(0, this, [&view] { view.reset(); });
+            page->cmbTemplateList->setCurrentIndex(0);
+            emit page->cmbTemplateList->activated(0);
+            if (view) {
+                QVERIFY(!page->list());
+                QCOMPARE(page->tblTemplate->model()->rowCount(), 0);
+            }
+            if (pageGoes == QLatin1String("after close"))
+                view.reset();
+            QCOMPARE(TermListSteps::idsInFile(QStringLiteral("Lang")).size(), terms.size());
+        }
+        QTRY_VERIFY(freedOn.load());
+        QVERIFY(freedOn.load() != QThread::currentThread());
     }
 
     // Another user signing in closes the list, written, and empties the page.
@@ -1130,6 +1185,66 @@ private slots:
         QVERIFY(!listDir().exists() || listDir().entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
+    // The disk full when a term is marked and still full when the learner
+    // quits, signs out or another learner signs in: the list, whose mark is
+    // held only in memory, stays open (the window stays too) and the learner
+    // is told why; with room again it closes, written whole.
+    void listWithMarksOnlyInMemoryStaysOpen_data()
+    {
+        QTest::addColumn<bool>("anotherLearner");
+        QTest::newRow("quit or sign-out") << false;
+        QTest::newRow("another learner signs in") << true;
+    }
+
+    void listWithMarksOnlyInMemoryStaysOpen()
+    {
+        QFETCH(bool, anotherLearner);
+        const QString name = QStringLiteral("Farben");
+        // A list file larger than the room left at closing.
+        QStringList terms{"rot", "gelb", "blau"};
+        for (int i = 0; i < 50; ++i)
+            terms << QStringLiteral("Farbe %1").arg(i);
+        QVERIFY(writeList(name, terms));
+        const QString marksPath = ZoWordList::marksFileName(listDir(), name);
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        choose(page, name);
+        recordAndSave(*view);
+        recordAndSaveWithLittleRoom(*view, page, marksPath);
+        const QStringList marked{"x", "x", "-"};
+        QCOMPARE(doneRows(page).mid(0, 3), marked);
+        const int before = mFixture.tree().boxes().size();
+        QCOMPARE(before, 1);
+        if (anotherLearner)
+            QVERIFY(SignedInUser::signIn(QStringLiteral("jonas"), {kGerman}));
+        {
+            // The list file does not fit; the box's line does.
+            FileSizeLimit limit(4096);
+            QVERIFY(limit.isValid());
+            if (anotherLearner)
+                view->refreshData();
+            else
+                QCOMPARE(view->canClose(), 0);
+        }
+        QVERIFY(page->list());
+        QCOMPARE(page->list()->title(), name);
+        QCOMPARE(page->cmbTemplateList->currentText(), name);
+        QCOMPARE(doneRows(page).mid(0, 3), marked);
+        const QStringList boxes = mFixture.tree().boxesSince(before);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(QStringLiteral("It stays open, so that the check marks of its recorded "
+                                                       "terms are not lost.")),
+                 qPrintable(boxes.first()));
+
+        QCOMPARE(view->canClose(), 1);
+        QCOMPARE(mFixture.tree().boxes().size(), before + 1);
+        const QStringList ids = TermListSteps::idsInFile(name);
+        QCOMPARE(ids.size(), terms.size());
+        QVERIFY(!ids.at(0).isEmpty());
+        QVERIFY(!ids.at(1).isEmpty());
+        QVERIFY(!QFileInfo::exists(marksPath));
+    }
+
     // Check marks kept through faults: the list folder full when a term is
     // marked (the learner is told, the next write of the list carries the
     // mark), a record cut short followed by further marks, a damaged list
@@ -1162,19 +1277,7 @@ private slots:
         QCOMPARE(page->rowUnderEdit(), 1);
         QStringList boxes;
         if (fault == QLatin1String("full")) {
-            // Room for a piece of the next record only.
-            const qint64 room = QFileInfo(marksPath).size() + 40;
-            QVERIFY(QObject::disconnect(view.get(), &CreateExerciseView::saveExercise, page,
-                                        &CreateTemplate::exerciseSaved));
-            const auto full = connect(view.get(), &CreateExerciseView::saveExercise, page,
-                                      [page, room](ZoExercise* exercise) {
-                                          FileSizeLimit limit(room);
-                                          QVERIFY(limit.isValid());
-                                          page->exerciseSaved(exercise);
-                                      });
-            recordAndSave(*view);
-            disconnect(full);
-            connect(view.get(), &CreateExerciseView::saveExercise, page, &CreateTemplate::exerciseSaved);
+            recordAndSaveWithLittleRoom(*view, page, marksPath);
             QCOMPARE(doneRows(page), (QStringList{"x", "x", "-", "-"}));
             boxes = mFixture.tree().boxes();
             QCOMPARE(boxes.size(), 1);

@@ -85,6 +85,14 @@ class TestWordList : public QObject
     std::unique_ptr<QTemporaryDir> mDir;
 
     QDir listDir() const { return QDir(mDir->filePath(QStringLiteral("Content/TemplateList"))); }
+    // The list "Farben" of three unrecorded terms, written.
+    bool writeColours(ZoWordList* list) const
+    {
+        list->setTitle(QStringLiteral("Farben"));
+        for (const char* term : {"rot", "gelb", "blau"})
+            list->appendExercise(exercise(QString::fromLatin1(term), kGerman));
+        return ZoWordList::writeFile(listDir(), *list);
+    }
 
 private slots:
     void initTestCase() { QVERIFY(mFixture.setUp()); }
@@ -444,10 +452,7 @@ private slots:
     void marksAreKeptBesideTheList()
     {
         ZoWordList list;
-        list.setTitle(QStringLiteral("Farben"));
-        for (const char* term : {"rot", "gelb", "blau"})
-            list.appendExercise(exercise(QString::fromLatin1(term), kGerman));
-        QVERIFY(ZoWordList::writeFile(listDir(), list));
+        QVERIFY(writeColours(&list));
         QFile file(ZoWordList::fileName(listDir(), list.title()));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray before = file.readAll();
@@ -498,10 +503,7 @@ private slots:
     {
         QFETCH(QByteArray, tail);
         ZoWordList list;
-        list.setTitle(QStringLiteral("Farben"));
-        for (const char* term : {"rot", "gelb", "blau"})
-            list.appendExercise(exercise(QString::fromLatin1(term), kGerman));
-        QVERIFY(ZoWordList::writeFile(listDir(), list));
+        QVERIFY(writeColours(&list));
         ZoExercise recorded = exercise(QStringLiteral("rot"), kGerman, QStringLiteral("rot.wav"));
         recorded.setId(QStringLiteral("5"));
         list.replaceExercise(0, recorded);
@@ -575,6 +577,96 @@ private slots:
         QVERIFY(read);
         QCOMPARE(ids(*read), (QStringList{"5", "", "7", ""}));
         QCOMPARE(read->exerciseAt(2)->mediaName(), QStringLiteral("r2.wav"));
+    }
+
+    // The marks file stays within the list file's limit: a mark that would
+    // take it past is refused with a message naming the limit, and the file
+    // stays as it was; so is any mark once a file is past it.
+    void marksPastTheFileLimitAreRefused_data()
+    {
+        QTest::addColumn<bool>("pastAlready");
+        QTest::newRow("the mark would pass the limit") << false;
+        QTest::newRow("the file is past the limit") << true;
+    }
+
+    void marksPastTheFileLimitAreRefused()
+    {
+        QFETCH(bool, pastAlready);
+        const qint64 limit = 1024 * 1024;
+        ZoWordList::setMaxFileBytesForTests(limit);
+        const auto restore = qScopeGuard([] { ZoWordList::setMaxFileBytesForTests(0); });
+        ZoExercise recorded = exercise(QStringLiteral("Haus"), kGerman, QStringLiteral("haus.wav"));
+        recorded.setId(QStringLiteral("3"));
+        // A record of 600 KB: the second one passes the limit.
+        recorded.addField(QStringLiteral("Notes"), {{"Value", QString(600 * 1024, QLatin1Char('n'))}});
+        ZoWordList list;
+        list.setTitle(QStringLiteral("Grenze"));
+        list.appendExercise(recorded);
+        QVERIFY(QDir().mkpath(listDir().absolutePath()));
+        const QString marksPath = ZoWordList::marksFileName(listDir(), list.title());
+        if (pastAlready) {
+            QFile file(marksPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(limit + 1));
+        } else {
+            QVERIFY(ZoWordList::appendMark(listDir(), list, 0));
+        }
+        const qint64 before = QFileInfo(marksPath).size();
+        QString problem;
+        QVERIFY(!ZoWordList::appendMark(listDir(), list, 0, &problem));
+        QCOMPARE(problem, QStringLiteral("The check marks beside a List hold at most 1 MB."));
+        QCOMPARE(QFileInfo(marksPath).size(), before);
+    }
+
+    // A mark looks only at the end of the marks file the list left: the
+    // records before it are not read again, whatever they hold. A file of
+    // another length than the list left it is read through once, and a
+    // record cut short at its end cut off.
+    void markLooksOnlyAtTheEndItLeft_data()
+    {
+        QTest::addColumn<bool>("changedBehind");
+        QTest::newRow("the file as the list left it") << false;
+        QTest::newRow("a record cut short added behind the list") << true;
+    }
+
+    void markLooksOnlyAtTheEndItLeft()
+    {
+        QFETCH(bool, changedBehind);
+        ZoWordList list;
+        QVERIFY(writeColours(&list));
+        for (int row : {0, 1, 2}) {
+            ZoExercise recorded = exercise(list.exerciseAt(row)->term(), kGerman, QStringLiteral("r%1.wav").arg(row));
+            recorded.setId(QString::number(row + 5));
+            list.replaceExercise(row, recorded);
+        }
+        QVERIFY(ZoWordList::appendMark(listDir(), list, 0));
+        QFile marks(ZoWordList::marksFileName(listDir(), list.title()));
+        QVERIFY(marks.open(QIODevice::ReadWrite));
+        QByteArray bytes = marks.readAll();
+        // The first record's header made unreadable, its length kept: a
+        // mark that read the file again would cut it off.
+        const QByteArray header = bytes.left(bytes.indexOf('\n'));
+        bytes.replace(0, header.size(), QByteArray(header.size(), 'x'));
+        const QByteArray cut("2 500\n<Exercise>\n");
+        if (changedBehind)
+            bytes += cut;
+        QVERIFY(marks.seek(0));
+        QCOMPARE(marks.write(bytes), bytes.size());
+        marks.close();
+        QVERIFY(ZoWordList::appendMark(listDir(), list, 1));
+        QVERIFY(marks.open(QIODevice::ReadOnly));
+        const QByteArray after = marks.readAll();
+        marks.close();
+        if (changedBehind) {
+            // Read through: nothing whole before the mark.
+            QVERIFY(!after.contains(cut));
+            QVERIFY(after.startsWith("1 "));
+        } else {
+            QVERIFY(after.startsWith(bytes));
+        }
+        std::unique_ptr<ZoWordList> read = ZoWordList::readFile(listDir(), list.title());
+        QVERIFY(read);
+        QCOMPARE(ids(*read), (QStringList{"", "6", ""}));
     }
 
     // Every field and every key of its values reads back as written, from

@@ -13,6 +13,7 @@
 #include "QueryTableFixture.h"
 #include "ScreenTexts.h"
 #include "SignedInUser.h"
+#include "StoredExercises.h"
 #include "TestDatabase.h"
 #include "TestHost.h"
 #include "WizardDriver.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -103,6 +105,8 @@ private slots:
     void germanKeepsTheFilter();
     void abortedRunsKeepWhatWasDone();
     void actionsWhileAddingWait();
+    void closingStopsTheAdding_data();
+    void closingStopsTheAdding();
     void addLanguageThroughTheWizard();
     void cancelledWizardKeepsTheFilter();
     void fontsFollowTheHost();
@@ -144,6 +148,9 @@ private:
     bool runSql(const QString& statement);
     // Cancels the wizard the filter opens next.
     void rejectNextWizard(bool* rejected);
+    // A lesson "Lang" of many new stored exercises, the first repeated at
+    // the end; its members.
+    QStringList addLongLesson(int many);
 
     std::unique_ptr<WizardTestTree> mTree;
     IDbManager* mStore = nullptr;
@@ -1102,6 +1109,58 @@ void BookshelfTest::actionsWhileAddingWait()
     QVERIFY(child<QPushButton>("btnClearStudylist")->isEnabled());
 }
 
+// The window closes (quit or sign-out) while exercises or a lesson are being
+// added: the form agrees, the adding stops at its next look keeping what it
+// added, and the form, still there until its loop has returned, adds again
+// afterwards.
+void BookshelfTest::closingStopsTheAdding_data()
+{
+    QTest::addColumn<bool>("lesson");
+    QTest::newRow("Add All of exercises") << false;
+    QTest::newRow("a lesson of three parts") << true;
+}
+
+void BookshelfTest::closingStopsTheAdding()
+{
+    QFETCH(bool, lesson);
+    int total = 0;
+    if (lesson) {
+        total = int(addLongLesson(3 * StoredExercises::PartSize - 100).size());
+        QVERIFY(total > 0);
+    } else {
+        for (const char* term : {"r1", "r2", "r3", "r4"})
+            addExercise(QString::fromLatin1(term), QStringLiteral("French"));
+        total = 4;
+    }
+    openForm();
+    selectLessons(lesson);
+    bool closeAccepted = false;
+    QTimer::singleShot(0, this, [&] {
+        QCloseEvent event;
+        mForm->closeEvent(&event);
+        closeAccepted = event.isAccepted();
+    });
+    if (lesson)
+        QVERIFY(QMetaObject::invokeMethod(mRoot, "lessonDoubleClicked",
+                                          Q_ARG(QModelIndex, child<QTableView>("tblLesson")->model()->index(0, 1))));
+    else
+        QVERIFY(QMetaObject::invokeMethod(mRoot, "slotAddAll"));
+    QVERIFY(closeAccepted);
+    const int added = mStudy->count();
+    QVERIFY2(added < total, qPrintable(QStringLiteral("%1 of %2 added").arg(added).arg(total)));
+    QCOMPARE(child<ZoListView>("tblStudyList")->numRows(), added);
+    QVERIFY(boxes().isEmpty());
+
+    // The form was not closed in the end: it adds whole again.
+    if (lesson)
+        QVERIFY(QMetaObject::invokeMethod(mRoot, "lessonDoubleClicked",
+                                          Q_ARG(QModelIndex, child<QTableView>("tblLesson")->model()->index(0, 1))));
+    else
+        QVERIFY(QMetaObject::invokeMethod(mRoot, "slotAddAll"));
+    QCOMPARE(mStudy->count(), added + total);
+    QCOMPARE(child<ZoListView>("tblStudyList")->numRows(), added + total);
+}
+
 void BookshelfTest::addLanguageThroughTheWizard()
 {
     addExercise(QStringLiteral("ciao"), QStringLiteral("Italian"));
@@ -1225,25 +1284,37 @@ void BookshelfTest::textsOnScreen()
 // A lesson of more than two reading parts added back by a double click: the
 // progress display shows, the window answers meanwhile, every member arrives in
 // the lesson's order.
+QStringList BookshelfTest::addLongLesson(int many)
+{
+    QSqlQuery query(QSqlDatabase::database());
+    if (!query.exec(QStringLiteral("SELECT COALESCE(MAX(lmid), 0) FROM m")) || !query.next())
+        return {};
+    const qint64 before = query.value(0).toLongLong();
+    if (!QueryTableFixture::addManyExercises(mTree->tree().filePath(QStringLiteral("vireda.db")), many))
+        return {};
+    QStringList members;
+    if (!query.exec(
+            QStringLiteral("SELECT mlmid FROM tm WHERE tmttmtid = 2 AND mlmid > %1 ORDER BY mlmid DESC").arg(before)))
+        return {};
+    while (query.next())
+        members << query.value(0).toString();
+    if (members.size() != many)
+        return {};
+    members << members.first();
+    if (QueryTableFixture::addLesson(mStore,
+                                     {{QStringLiteral("Title"), QStringLiteral("Lang")},
+                                      {QStringLiteral("Language"), QStringLiteral("French")}},
+                                     members)
+            .isEmpty())
+        return {};
+    return members;
+}
+
 void BookshelfTest::longLessonAddsWithProgress()
 {
     const int many = 12345;
-    QSqlQuery query(QSqlDatabase::database());
-    QVERIFY(query.exec(QStringLiteral("SELECT COALESCE(MAX(lmid), 0) FROM m")) && query.next());
-    const qint64 before = query.value(0).toLongLong();
-    QVERIFY(QueryTableFixture::addManyExercises(mTree->tree().filePath(QStringLiteral("vireda.db")), many));
-    QStringList members;
-    QVERIFY(query.exec(
-        QStringLiteral("SELECT mlmid FROM tm WHERE tmttmtid = 2 AND mlmid > %1 ORDER BY mlmid DESC").arg(before)));
-    while (query.next())
-        members << query.value(0).toString();
-    QCOMPARE(members.size(), many);
-    members << members.first();
-    QVERIFY(!QueryTableFixture::addLesson(mStore,
-                                          {{QStringLiteral("Title"), QStringLiteral("Lang")},
-                                           {QStringLiteral("Language"), QStringLiteral("French")}},
-                                          members)
-                 .isEmpty());
+    const QStringList members = addLongLesson(many);
+    QCOMPARE(members.size(), many + 1);
     openForm();
     selectLessons(true);
     auto* lessons = child<QTableView>("tblLesson");

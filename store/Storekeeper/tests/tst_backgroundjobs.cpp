@@ -119,6 +119,49 @@ void tst_Storekeeper::backgroundLessonOnReadOnlyStore()
     QCOMPARE(f->snapshot(), before);
 }
 
+// Exercises deleted after the members were read (another tab deleted them
+// while the learner named the lesson) are not written as members; when none
+// is left, nothing is stored.
+void tst_Storekeeper::backgroundLessonKeepsStoredMembers_data()
+{
+    QTest::addColumn<QStringList>("members");
+    QTest::addColumn<QStringList>("deleted");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("none deleted") << QStringList{"a", "b", "a"} << QStringList{} << QStringList{"a", "b", "a"};
+    QTest::newRow("one deleted") << QStringList{"a", "b", "a", "c"} << QStringList{"b"} << QStringList{"a", "a", "c"};
+    QTest::newRow("all deleted") << QStringList{"b", "c"} << QStringList{"b", "c"} << QStringList{};
+}
+
+void tst_Storekeeper::backgroundLessonKeepsStoredMembers()
+{
+    QFETCH(QStringList, members);
+    QFETCH(QStringList, deleted);
+    QFETCH(QStringList, kept);
+    IDbManager* store = f->store();
+    const QHash<QString, QString> ids{{QStringLiteral("a"), f->addExercise(QStringLiteral("A"))},
+                                      {QStringLiteral("b"), f->addExercise(QStringLiteral("B"))},
+                                      {QStringLiteral("c"), f->addExercise(QStringLiteral("C"))}};
+    auto idsOf = [&ids](const QStringList& names) {
+        QStringList result;
+        for (const QString& name : names)
+            result << ids.value(name);
+        return result;
+    };
+    if (!deleted.isEmpty())
+        QVERIFY(store->remove(QStringLiteral("Exercise"), idsOf(deleted)));
+    const QStringList before = f->snapshot();
+    const QString written = resultOf(
+        dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("Drill"), {}), idsOf(members)));
+    if (kept.isEmpty()) {
+        QVERIFY(written.isEmpty());
+        QCOMPARE(f->snapshot(), before);
+        return;
+    }
+    QVERIFY(!written.isEmpty());
+    QCOMPARE(resultOf(dbBackgroundOf(store)->lessonMembers(written)), idsOf(kept));
+    QCOMPARE(storedLesson(store, written).value(QStringLiteral("ExerciseCount")), QString::number(kept.size()));
+}
+
 void tst_Storekeeper::rowsReadAgainAfterBackgroundWrite()
 {
     IDbManager* store = f->store();

@@ -104,6 +104,8 @@ private slots:
     void backgroundJobsAnswerAsTheirCalls_data();
     void backgroundJobsAnswerAsTheirCalls();
     void backgroundLessonOnReadOnlyStore();
+    void backgroundLessonKeepsStoredMembers_data();
+    void backgroundLessonKeepsStoredMembers();
     void rowsReadAgainAfterBackgroundWrite();
     void uploadCountInBackground();
 

@@ -1,3 +1,4 @@
+#include "BackgroundWait.h"
 #include "ColumnFit.h"
 #include "WorkProgress.h"
 #include "ZoAction.h"
@@ -15,9 +16,11 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 #include <QtTest>
 
 #include <algorithm>
@@ -141,6 +144,8 @@ private slots:
     void columnsFitShownRows();
     void finishedProgressStaysHidden_data();
     void finishedProgressStaysHidden();
+    void waitEndsWithTheWork_data();
+    void waitEndsWithTheWork();
 };
 
 void WidgetKitTest::tableCounts_data()
@@ -720,6 +725,42 @@ void WidgetKitTest::finishedProgressStaysHidden()
     QCoreApplication::exec();
     WorkProgress::setShowAfterMs(showAfter);
     QVERIFY(!shownLater);
+}
+
+void WidgetKitTest::waitEndsWithTheWork_data()
+{
+    QTest::addColumn<bool>("lastStepHere");
+    QTest::newRow("work on a thread") << false;
+    QTest::newRow("its last step on the window's thread") << true;
+}
+
+// The application quits while the window waits for work: the wait still
+// returns only once the work has ended, also when the work's last step runs
+// on the waiting thread.
+void WidgetKitTest::waitEndsWithTheWork()
+{
+    QFETCH(bool, lastStepHere);
+    QObject context;
+    QSemaphore release;
+    bool finishedOnReturn = false;
+    int result = 0;
+    QTimer::singleShot(0, &context, [&] {
+        QFuture<int> job = QtConcurrent::run([&release] {
+            release.acquire();
+            return 6;
+        });
+        const QFuture<int> future = lastStepHere ? job.then(&context, [](int value) { return value + 1; }) : job;
+        QTimer::singleShot(0, &context, [&release] {
+            QCoreApplication::exit(0);
+            release.release();
+        });
+        runEventsUntilDone(future);
+        finishedOnReturn = future.isFinished();
+        result = finishedOnReturn && future.resultCount() > 0 ? future.result() : -1;
+    });
+    QCoreApplication::exec();
+    QVERIFY(finishedOnReturn);
+    QCOMPARE(result, lastStepHere ? 7 : 6);
 }
 
 QTEST_MAIN(WidgetKitTest)
