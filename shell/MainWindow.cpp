@@ -50,6 +50,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSlider>
 #include <QSplashScreen>
@@ -344,7 +345,9 @@ void MainWindow::finishInitialization()
         mSplash.reset();
     }
 
-    signIn();
+    // A sign-in asked for before (or under way) is not asked again.
+    if (!mSignInAsked)
+        signIn();
 }
 
 std::unique_ptr<ZoDbFileManager> MainWindow::createDbFileManager()
@@ -860,6 +863,11 @@ void MainWindow::signIn()
     // waits for the window from the event loop).
     if (mStartupAborted)
         return;
+    // One sign-in at a time: its dialog and its forms run the event loop.
+    if (mSigningIn)
+        return;
+    mSignInAsked = true;
+    const QScopedValueRollback<bool> signingIn(mSigningIn, true);
     ui->btnSignIn->setEnabled(false);
     // A network that failed earlier is tried again: the peer may be back. One
     // still starting is not waited for.

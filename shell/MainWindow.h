@@ -196,6 +196,9 @@ private:
     int mCurrentTab = 0;
     int mSwitchingTab = 0;
     int mSigningOut = 0;
+    // A sign-in under way (its dialog or its forms), and whether one was asked for at all.
+    bool mSigningIn = false;
+    bool mSignInAsked = false;
     bool mInitialized = false;
     bool mStartupAborted = false;
     // The signed-in user works offline (signed in so, or moved there).

@@ -934,6 +934,48 @@ private slots:
         QVERIFY(window->tabWidget()->isVisible());
     }
 
+    // A second sign-in asked for while one is under way (the window's own
+    // start, which comes a second after it shows, or a press meanwhile) is
+    // not started: one sign-in dialog, every form made once.
+    void secondSignInIsNotStarted_data()
+    {
+        QTest::addColumn<bool>("whileFormsAreMade");
+        QTest::newRow("while the forms are made") << true;
+        QTest::newRow("the window's start after a sign-in") << false;
+    }
+
+    void secondSignInIsNotStarted()
+    {
+        QFETCH(bool, whileFormsAreMade);
+        auto window = openWindow();
+        QVERIFY(SignInTree::makeUserCurrent());
+        qApp->setProperty("shellTestCalls", QVariant());
+        ModalDriver driver(signInAs(SignInTree::userName(), QStringLiteral("secret1"), false));
+        bool asked = false;
+        QTimer learner;
+        connect(&learner, &QTimer::timeout, this, [&] {
+            const QStringList calls = qApp->property("shellTestCalls").toStringList();
+            if (asked || calls.isEmpty() || calls.constLast() != "A:title")
+                return;
+            asked = true;
+            window->finishInitialization();
+            window->signIn();
+        });
+        if (whileFormsAreMade)
+            learner.start(0);
+        window->signIn();
+        learner.stop();
+        if (!whileFormsAreMade)
+            window->finishInitialization();
+
+        QCOMPARE(asked, whileFormsAreMade);
+        QCOMPARE(driver.met, QStringList{"LoginForm"});
+        const QStringList calls = qApp->property("shellTestCalls").toStringList();
+        QCOMPARE(calls.filter(QRegularExpression(":init$")), (QStringList{"A:init", "B:init", "C:init"}));
+        QCOMPARE(tabTitles(window.get()), (QStringList{"Form A", "Form B", "Form C"}));
+        QVERIFY(window->tabWidget()->isVisible());
+    }
+
     // Closing the window while the forms are made asks only those made by
     // then; the sign-in goes on, and the window lets go of every form.
     void closeWhileFormsAreMade()
