@@ -11,4 +11,7 @@ public:
     static constexpr int kOwnMappingFrom = 16 * 1024 * 1024;
 
     static void apply();
+    // Gives the free pages inside the heaps back to the system: blocks freed
+    // below ones still in use stay resident otherwise.
+    static void releaseFreed();
 };
