@@ -11,3 +11,10 @@ void MallocTuning::apply()
     mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
 #endif
 }
+
+void MallocTuning::releaseFreed()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}

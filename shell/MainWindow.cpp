@@ -19,6 +19,7 @@
 #include "InterfaceLanguage.h"
 #include "LanguageChooser.h"
 #include "LoginForm.h"
+#include "MallocTuning.h"
 #include "MessageBoxHelper.h"
 #include "Owned.h"
 #include "PluginDialog.h"
@@ -119,7 +120,9 @@ MainWindow::MainWindow(QApplication* application)
     QDir translationDir;
     installTranslators(InterfaceLanguage::current(), &translationDir);
 
-    mSplash = std::make_unique<QSplashScreen>(SplashTexts::onStartup(QPixmap(QStringLiteral("Icons/splash.png"))));
+    // Read without the pixmap cache, which would keep the picture after the splash is gone.
+    mSplash = std::make_unique<QSplashScreen>(
+        SplashTexts::onStartup(QPixmap::fromImage(QImage(QStringLiteral("Icons/splash.png")))));
     mSplash->setEnabled(false);
     StartupProbe::markFirstPaint(mSplash.get(), "splash");
     mSplash->show();
@@ -344,6 +347,9 @@ void MainWindow::finishInitialization()
         // Its picture is not needed again.
         mSplash.reset();
     }
+    // What the start-up freed (the splash, the plug-ins' and tables' scratch)
+    // goes back to the system before the learner's part begins.
+    MallocTuning::releaseFreed();
 
     // A sign-in asked for before (or under way) is not asked again.
     if (!mSignInAsked)

@@ -421,10 +421,17 @@ ZoDbFileManager::Integrity ZoDbFileManager::checkIntegrity(QueryStop* stop)
     if (stop && stop->requested())
         return Integrity::Stopped;
     QSqlQuery query(mDb);
+    // The check reads each page once: a small page cache serves it as well
+    // as the connection's own, which would fill with the whole file's first pages.
+    const QVariant cacheSize = scalar(mDb, QStringLiteral("pragma cache_size"));
+    if (cacheSize.isValid())
+        query.exec(QStringLiteral("pragma cache_size = %1").arg(CheckCachePages));
     const bool ran = query.exec(QStringLiteral("pragma quick_check"));
     const bool ok = ran && query.next() && query.value(0).toString() == QLatin1String("ok");
     const QSqlError error = query.lastError();
     query.finish();
+    if (cacheSize.isValid())
+        query.exec(QStringLiteral("pragma cache_size = %1").arg(cacheSize.toLongLong()));
     // Interrupted, or ended just as it was asked to stop: no verdict either way.
     if (stop && stop->requested())
         return Integrity::Stopped;

@@ -22,6 +22,8 @@ public:
     // A file of this size or more is checked for damage while the window
     // goes on (the check reads every page: some 4 ms a megabyte).
     static constexpr qint64 BackgroundCheckBytes = 4 * 1024 * 1024;
+    // Pages the check's cache holds (the connection's own holds 2 MB).
+    static constexpr int CheckCachePages = 64;
 
     // migrate() results
     enum { MigrateFailed = 0, MigrateDone = 1, MigrateNotStarted = -1 };

@@ -369,6 +369,10 @@ private slots:
         const qint64 pages = QFileInfo(file).size() / 4096;
         std::atomic<int> found{-1};
         std::atomic<int> pagesRead{-1};
+        // The check's page cache, and the connection's cache size before and after it.
+        std::atomic<int> cacheBytes{-1};
+        std::atomic<qint64> cacheSizeBefore{0};
+        std::atomic<qint64> cacheSizeAfter{1};
         QSemaphore begun;
         int told = 0;
         {
@@ -379,15 +383,24 @@ private slots:
             });
             check.start([&](QueryStop& stop) {
                 ZoDbFileManager checker(file);
+                const QSqlDatabase db = QSqlDatabase::database(QLatin1String(ZoDbFileManager::ConnectionName), false);
+                const auto cacheSize = [&db] {
+                    QSqlQuery query(db);
+                    return query.exec(QStringLiteral("pragma cache_size")) && query.next() ? query.value(0).toLongLong()
+                                                                                           : qint64(0);
+                };
+                cacheSizeBefore = cacheSize();
                 begun.release();
                 const ZoDbFileManager::Integrity result = checker.checkIntegrity(&stop);
                 found = int(result);
                 int misses = -1;
                 int highest = 0;
-                sqlite3_db_status(ZoDbConnection::handle(
-                                      QSqlDatabase::database(QLatin1String(ZoDbFileManager::ConnectionName), false)),
-                                  SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
+                sqlite3_db_status(ZoDbConnection::handle(db), SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
                 pagesRead = misses;
+                int used = -1;
+                sqlite3_db_status(ZoDbConnection::handle(db), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+                cacheBytes = used;
+                cacheSizeAfter = cacheSize();
                 return result != ZoDbFileManager::Integrity::Damaged;
             });
             begun.acquire();
@@ -400,6 +413,13 @@ private slots:
             QVERIFY2(pagesRead.load() < pages / 2, qPrintable(QStringLiteral("%1 of %2").arg(pagesRead).arg(pages)));
         else if (!damaged)
             QVERIFY2(pagesRead.load() > pages / 2, qPrintable(QStringLiteral("%1 of %2").arg(pagesRead).arg(pages)));
+        // Every page read, yet the cache stays far below the file's first 2 MB;
+        // the connection keeps its own cache size for what follows.
+        if (!stopped && !damaged)
+            QVERIFY2(cacheBytes.load() >= 0 && cacheBytes.load() < 1024 * 1024,
+                     qPrintable(QString::number(cacheBytes)));
+        if (!damaged)
+            QCOMPARE(cacheSizeAfter.load(), cacheSizeBefore.load());
         QCoreApplication::processEvents();
         QCOMPARE(told, stopped ? 0 : 1);
     }
