@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QtPlugin>
 
+class ZoExercise;
+
 // The local database's long work, each job on a thread and a connection of
 // its own: the caller's thread goes on and watches the future. A job reads
 // and writes exactly as the IDbManager call it names would.
@@ -25,6 +27,9 @@ public:
     // the write's own transaction; when none of them is, nothing is stored):
     // the stored lesson's local id, empty when nothing was stored.
     virtual QFuture<QString> insertLesson(QHash<QString, QString> data, QStringList members) = 0;
+    // IDbManager::insertExercise("Exercise", copy of exercise): the stored
+    // exercise's local id, empty when nothing was stored.
+    virtual QFuture<QString> insertExercise(const ZoExercise& exercise) = 0;
     // The members of the stored lesson, in order, as the "EId" values of
     // IDbManager::search("Lesson", {"Id": lessonId}) give them.
     virtual QFuture<QStringList> lessonMembers(QString lessonId) = 0;

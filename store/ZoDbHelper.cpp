@@ -110,11 +110,47 @@ ZoDbHelper::ZoDbHelper(QSqlDatabase database)
     loadMissingResources();
 }
 
+ZoDbHelper::ZoDbHelper(Answers answers)
+    : mAnswers(std::move(answers))
+{
+}
+
 ZoDbHelper::~ZoDbHelper() = default;
+
+QString ZoDbHelper::answerKey(int lookup, const QString& name)
+{
+    return QString::number(lookup) + QLatin1Char(':') + name;
+}
+
+void ZoDbHelper::answerAhead(Lookup lookup, const QString& name, Answers* answers) const
+{
+    const QString key = answerKey(lookup, name);
+    if (answers->contains(key))
+        return;
+    QString id;
+    switch (lookup) {
+    case LanguageIdOf:
+        id = languageId(name);
+        break;
+    case CountryIdOf:
+        id = countryId(name);
+        break;
+    case FluencyLevelIdOf:
+        id = fluencyLevelId(name);
+        break;
+    case LearnerLevelIdOf:
+        id = learnerLevelId(name);
+        break;
+    case TagIdOf:
+        id = tagId(name);
+        break;
+    }
+    answers->insert(key, id);
+}
 
 IResource* ZoDbHelper::resource(Table table) const
 {
-    if (table == Sil)
+    if (table == Sil || mAnswers)
         return nullptr;
     QObject* root = resourceRoots()[table];
     return root ? qobject_cast<IResource*>(root) : nullptr;
@@ -127,24 +163,27 @@ QSqlQuery ZoDbHelper::newQuery() const
     return QSqlQuery(QSqlDatabase::database());
 }
 
-#define ZO_LOOKUP(function, table, operation)                                                                          \
+// An answering helper knows its answers to name-to-id lookups alone (-1: none).
+#define ZO_LOOKUP(function, table, operation, ahead)                                                                   \
     QString ZoDbHelper::function(QString value) const                                                                  \
     {                                                                                                                  \
+        if (mAnswers)                                                                                                  \
+            return mAnswers->value(answerKey(ahead, value));                                                           \
         IResource* r = resource(table);                                                                                \
         return r ? r->operation(value) : QString();                                                                    \
     }
 
-ZO_LOOKUP(languageId, Language, idOf)
-ZO_LOOKUP(countryId, Country, idOf)
-ZO_LOOKUP(fluencyLevelId, FluencyLevel, idOf)
-ZO_LOOKUP(learnerLevelId, LearnerLevel, idOf)
-ZO_LOOKUP(tagId, Tag, idOf)
-ZO_LOOKUP(languageName, Language, nameOf)
-ZO_LOOKUP(countryName, Country, nameOf)
-ZO_LOOKUP(fluencyLevelName, FluencyLevel, nameOf)
-ZO_LOOKUP(learnerLevelName, LearnerLevel, nameOf)
-ZO_LOOKUP(tagName, Tag, nameOf)
-ZO_LOOKUP(manifestName, Manifest, nameOf)
+ZO_LOOKUP(languageId, Language, idOf, LanguageIdOf)
+ZO_LOOKUP(countryId, Country, idOf, CountryIdOf)
+ZO_LOOKUP(fluencyLevelId, FluencyLevel, idOf, FluencyLevelIdOf)
+ZO_LOOKUP(learnerLevelId, LearnerLevel, idOf, LearnerLevelIdOf)
+ZO_LOOKUP(tagId, Tag, idOf, TagIdOf)
+ZO_LOOKUP(languageName, Language, nameOf, -1)
+ZO_LOOKUP(countryName, Country, nameOf, -1)
+ZO_LOOKUP(fluencyLevelName, FluencyLevel, nameOf, -1)
+ZO_LOOKUP(learnerLevelName, LearnerLevel, nameOf, -1)
+ZO_LOOKUP(tagName, Tag, nameOf, -1)
+ZO_LOOKUP(manifestName, Manifest, nameOf, -1)
 #undef ZO_LOOKUP
 
 bool ZoDbHelper::isLanguageCode(const QString& text)

@@ -20,9 +20,21 @@ class QSqlQuery;
 class ZoDbHelper
 {
 public:
+    // Name-to-id lookups, answered ahead where the resource plug-ins live
+    // for a helper on another thread.
+    enum Lookup { LanguageIdOf, CountryIdOf, FluencyLevelIdOf, LearnerLevelIdOf, TagIdOf };
+    using Answers = QHash<QString, QString>;
+
     ZoDbHelper();
     explicit ZoDbHelper(QSqlDatabase database);
+    // Reads no resource plug-in: its name-to-id lookups give these answers
+    // (an empty text for one not among them), its id-to-name lookups and
+    // lists give nothing.
+    explicit ZoDbHelper(Answers answers);
     ~ZoDbHelper();
+
+    // Adds this helper's answer to that lookup to *answers.
+    void answerAhead(Lookup lookup, const QString& name, Answers* answers) const;
 
     // Name to id; empty when the resource is missing.
     QString languageId(QString name) const;
@@ -106,6 +118,9 @@ private:
     IResource* resource(Table table) const;
     QSqlQuery newQuery() const;
 
+    static QString answerKey(int lookup, const QString& name);
+
     // Empty for the default connection, which is looked up at each query.
     std::optional<QSqlDatabase> mDatabase;
+    std::optional<Answers> mAnswers;
 };

@@ -2,6 +2,7 @@
 
 #include "BoundedXml.h"
 #include "ContentGate.h"
+#include "IDbBackground.h"
 #include "IDbManager.h"
 #include "WavReader.h"
 #include "XmlPathMap.h"
@@ -182,11 +183,6 @@ bool DownloadStore::isLessonStored(const QString& persistentId) const
     return mHelper.countByPersistentId(persistentId) != 0;
 }
 
-bool DownloadStore::isSoundStored(const QString& mediaName) const
-{
-    return mStore && mHelper.isSoundFileStored(mediaName);
-}
-
 int DownloadStore::localIdOf(const QString& persistentId) const
 {
     return mHelper.localIdOf(persistentId);
@@ -230,14 +226,33 @@ void DownloadStore::addTranslations(const QList<ZoTranslation>& translations, co
     }
 }
 
-int DownloadStore::storeExercise(ZoExercise* exercise)
+void DownloadStore::prepare(ZoExercise* exercise) const
 {
     exercise->setFluencyLevel(mHelper.fluencyLevelName(exercise->fluencyLevel()));
     exercise->dump();
+}
+
+int DownloadStore::storeExercise(ZoExercise* exercise)
+{
+    prepare(exercise);
     if (!mStore)
         return 0;
     mStore->insertExercise(QStringLiteral("Exercise"), exercise);
-    return mHelper.localIdOf(exercise->pId());
+    return storedIdOf(*exercise);
+}
+
+QFuture<QString> DownloadStore::beginStoring(ZoExercise* exercise)
+{
+    IDbBackground* jobs = dbBackgroundOf(mStore);
+    if (!jobs)
+        return QtFuture::makeReadyFuture(QString::number(storeExercise(exercise)));
+    prepare(exercise);
+    return jobs->insertExercise(*exercise);
+}
+
+int DownloadStore::storedIdOf(const ZoExercise& exercise) const
+{
+    return mHelper.localIdOf(exercise.pId());
 }
 
 DownloadFailure DownloadStore::storeLesson(ZoLesson* lesson)

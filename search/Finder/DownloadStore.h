@@ -3,6 +3,7 @@
 #include "DownloadFailure.h"
 #include "ZoDbHelper.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -45,10 +46,9 @@ public:
     // *why, when given, gets the reason in the learner's language.
     static DownloadFailure soundRefusal(const ZoExercise& exercise, QString* why = nullptr);
 
+    bool canStore() const { return mStore != nullptr; }
     bool isExerciseStored(const QString& persistentId) const;
     bool isLessonStored(const QString& persistentId) const;
-    // True when a stored sound has that file name.
-    bool isSoundStored(const QString& mediaName) const;
     // The local id of the stored manifest, 0 when none.
     int localIdOf(const QString& persistentId) const;
     // Adds one "Translation" field per translation and its translated term.
@@ -56,6 +56,11 @@ public:
                          ZoExercise* target) const;
     // Stores an exercise with its level by name; its local id, 0 when it was not stored.
     int storeExercise(ZoExercise* exercise);
+    // Stores it as storeExercise() does, off the window's thread when the
+    // store has background jobs; once the future has ended, storedIdOf()
+    // gives what storeExercise() would have.
+    QFuture<QString> beginStoring(ZoExercise* exercise);
+    int storedIdOf(const ZoExercise& exercise) const;
     // Stores a lesson whose members are stored (their local ids in order),
     // with its language and learner level by name.
     DownloadFailure storeLesson(ZoLesson* lesson);
@@ -68,6 +73,9 @@ public:
     ZoDbHelper* lookup();
 
 private:
+    // The exercise as the store takes it: its fluency level by name.
+    void prepare(ZoExercise* exercise) const;
+
     IDbManager* mStore = nullptr;
     ZoDbHelper mHelper;
 };

@@ -12,6 +12,8 @@
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
 
 namespace {
 
@@ -272,8 +274,13 @@ void DownloadTransfer::exerciseArrived()
 
 void DownloadTransfer::storeExercise()
 {
+    store(&mExercise, &DownloadTransfer::exerciseStored);
+}
+
+void DownloadTransfer::exerciseStored()
+{
     DownloadFailure failure = DownloadFailure::None;
-    if (mStore.storeExercise(&mExercise) <= 0)
+    if (mStore.storedIdOf(mExercise) <= 0)
         failure = DownloadFailure::NotStored;
     // The study list gets the stored copy, with its local id.
     if (failure == DownloadFailure::None && !mStore.takeStoredCopy(&mExercise))
@@ -303,7 +310,12 @@ void DownloadTransfer::memberArrived()
 
 void DownloadTransfer::storeMember()
 {
-    const int localId = mStore.storeExercise(&mArrivedMember);
+    store(&mArrivedMember, &DownloadTransfer::memberStored);
+}
+
+void DownloadTransfer::memberStored()
+{
+    const int localId = mStore.storedIdOf(mArrivedMember);
     if (localId <= 0) {
         fail(DownloadFailure::NotStored);
         return;
@@ -358,9 +370,53 @@ void DownloadTransfer::addTranslations(ZoExercise* target, void (DownloadTransfe
                                                fail(DownloadFailure::Parsing);
                                                return;
                                            }
-                                           mStore.addTranslations(translations, terms, target);
-                                           (this->*then)();
+                                           // Added in a turn of its own: making them took this one.
+                                           QMetaObject::invokeMethod(
+                                               this,
+                                               [this, target, then, reading, translations, terms] {
+                                                   if (reading != mReading || !mRunning)
+                                                       return;
+                                                   mStore.addTranslations(translations, terms, target);
+                                                   (this->*then)();
+                                               },
+                                               Qt::QueuedConnection);
                                        });
+}
+
+void DownloadTransfer::store(ZoExercise* target, void (DownloadTransfer::*then)())
+{
+    // An exercise may bring many translations: written off the window's
+    // thread. A job stopped meanwhile hears nothing of it; the sound it
+    // fetched follows what the write did, also when the job is gone.
+    const int storing = ++mReading;
+    const QString fetched = mFetched;
+    mStoringSounds.append(fetched);
+    const QDateTime began = mBegan;
+    const QString pid = target->pId();
+    const bool hasStore = mStore.canStore();
+    const QPointer<DownloadTransfer> job(this);
+    auto* watcher = new QFutureWatcher<QString>();
+    connect(watcher, &QFutureWatcherBase::finished, watcher,
+            [job, watcher, storing, then, fetched, began, pid, hasStore] {
+                watcher->deleteLater();
+                if (job) {
+                    job->mStoringSounds.removeOne(fetched);
+                    if (storing == job->mReading && job->mRunning) {
+                        (job.data()->*then)();
+                        return;
+                    }
+                }
+                if (hasStore && ZoDbHelper().localIdOf(pid) > 0)
+                    keepSound(fetched);
+                else
+                    removeSound(fetched, began, hasStore);
+            });
+    watcher->setFuture(mStore.beginStoring(target));
+}
+
+bool DownloadTransfer::isStoring() const
+{
+    return !mStoringSounds.isEmpty();
 }
 
 DownloadFailure DownloadTransfer::contentRefusal()
@@ -429,6 +485,11 @@ DownloadFailure DownloadTransfer::glance(const QString& text)
 void DownloadTransfer::keepFetched(const QString& name)
 {
     mFetched.clear();
+    keepSound(name);
+}
+
+void DownloadTransfer::keepSound(const QString& name)
+{
     if (ContentGate::isPlainFileName(name))
         DownloadedSounds::keep(QDir(QStringLiteral("Content")), name);
 }
@@ -437,17 +498,24 @@ void DownloadTransfer::removeFetched()
 {
     const QString name = mFetched;
     mFetched.clear();
-    if (!ContentGate::isPlainFileName(name) || !mBegan.isValid())
+    // A write running may name it: it is settled when the write ends.
+    if (!mStoringSounds.contains(name))
+        removeSound(name, mBegan, mStore.canStore());
+}
+
+void DownloadTransfer::removeSound(const QString& name, const QDateTime& began, bool hasStore)
+{
+    if (!ContentGate::isPlainFileName(name) || !began.isValid())
         return;
     // Placed by the download and not kept: it still has its partial name.
     if (DownloadedSounds::discard(QDir(QStringLiteral("Content")), name))
         return;
     const QString path = ContentGate::filePathIn(QStringLiteral("Content"), name);
     const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink() || info.lastModified().toUTC() < mBegan)
+    if (!info.isFile() || info.isSymLink() || info.lastModified().toUTC() < began)
         return;
     // A stored exercise that names it keeps it.
-    if (mStore.isSoundStored(name))
+    if (hasStore && ZoDbHelper().isSoundFileStored(name))
         return;
     qCDebug(lcSearch) << "removing the refused download's sound" << name;
     QFile::remove(path);

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 class IDbManager;
@@ -49,6 +50,8 @@ public:
     // Stops for good without a word: a running transfer is cancelled.
     void abandon();
     bool isRunning() const;
+    // A write of the store begun by this transfer has not ended yet.
+    bool isStoring() const;
 
     // After completion the stored copy, with its local id.
     const ZoExercise& exercise() const;
@@ -89,8 +92,13 @@ private:
     void arrived();
     void exerciseArrived();
     void storeExercise();
+    void exerciseStored();
     void memberArrived();
     void storeMember();
+    void memberStored();
+    // Stores target off the window's thread when the store can, then goes on
+    // with then; a job stopped meanwhile hears nothing of it.
+    void store(ZoExercise* target, void (DownloadTransfer::*then)());
     // Reads the exercise element of a member document into member.
     DownloadFailure readMember(const QString& text, const QString& persistentId, ZoExercise* member);
     // Adds the running transfer's translations to target, then goes on with
@@ -106,9 +114,13 @@ private:
     DownloadFailure glance(const QString& text);
     // The exercise naming the fetched sound is stored: the sound is kept.
     void keepFetched(const QString& name);
+    static void keepSound(const QString& name);
     // Removes the sound the running transfer fetched: a plain name in
     // "Content" written since the transfer began, never a file already there.
     void removeFetched();
+    // Removes that sound unless a stored exercise names it (asked only when
+    // there is a store).
+    static void removeSound(const QString& name, const QDateTime& began, bool hasStore);
 
     INetManager* mNet = nullptr;
     DownloadStore mStore;
@@ -123,9 +135,11 @@ private:
     MemberFailure mMemberFailure;
     // The lesson's member that arrived, while its translations are read.
     ZoExercise mArrivedMember;
-    // Counts the readings of translations begun and given up: only the last
-    // one begun goes on with the job.
+    // Counts the readings of translations and the writes begun and given up:
+    // only the last one begun goes on with the job.
     int mReading = 0;
+    // The sounds of the writes running: each stays until its write ends.
+    QStringList mStoringSounds;
     int mHandle = -1;
     // When the running transfer was asked for, and the sound its document names.
     QDateTime mBegan;

@@ -38,11 +38,12 @@ Storekeeper* openStore = nullptr;
 
 // Runs work(connection, helper) on a thread and a connection of its own to
 // the file; a connection that does not open gives an empty result.
+// The helper is made here, where the resource plug-ins may load: the jobs
+// read no names.
 template <class Work>
-auto onOwnConnection(const QString& file, Work work)
+auto onOwnConnection(const QString& file, Work work,
+                     std::shared_ptr<ZoDbHelper> helper = std::make_shared<ZoDbHelper>())
 {
-    // Made here, where the resource plug-ins may load: the jobs read no names.
-    auto helper = std::make_shared<ZoDbHelper>();
     return QtConcurrent::run([file, work, helper] {
         const JobConnection connection(file);
         using Result = decltype(work(connection.database(), helper.get()));
@@ -420,12 +421,9 @@ QFuture<QStringList> Storekeeper::exerciseLanguages(QStringList localIds)
         });
 }
 
-QFuture<QString> Storekeeper::insertLesson(QHash<QString, QString> data, QStringList members)
+template <class Write>
+QFuture<QString> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write)
 {
-    // The names become ids here, where the resource plug-ins live.
-    const ZoDbHelper names;
-    const QString languageId = names.languageId(data.value(QStringLiteral("Language")));
-    const QString learnerLevelId = names.learnerLevelId(data.value(QStringLiteral("LearnerLevel")));
     // A store that may not write makes its jobs not write either.
     bool queryOnly = false;
     if (mDatabase.isOpen()) {
@@ -434,17 +432,44 @@ QFuture<QString> Storekeeper::insertLesson(QHash<QString, QString> data, QString
     }
     return onOwnConnection(
                fileName(),
-               [data, members, languageId, learnerLevelId, queryOnly](QSqlDatabase database, ZoDbHelper* helper) {
+               [write, queryOnly](QSqlDatabase database, ZoDbHelper* jobHelper) {
                    if (queryOnly)
                        QSqlQuery(database).exec(QStringLiteral("PRAGMA query_only = 1"));
-                   const std::unique_ptr<ZoLesson> lesson(
-                       ZoDbLesson(database, nullptr, helper).insert(data, languageId, learnerLevelId, members, true));
-                   return lesson ? lesson->id() : QString();
-               })
+                   return write(database, jobHelper);
+               },
+               std::move(helper))
         .then(this, [this](const QString& id) {
-            // Another connection wrote: the rows kept are read again, not on this thread.
+            // Another connection wrote: the rows kept are read again, not on
+            // this thread. The upload counts see the file changed and are
+            // counted again when next asked for.
             if (mExerciseIndex && mDatabase.isValid())
                 mExerciseIndex->readAgainInBackground(mDatabase);
             return id;
         });
+}
+
+QFuture<QString> Storekeeper::insertLesson(QHash<QString, QString> data, QStringList members)
+{
+    // The names become ids here, where the resource plug-ins live.
+    const ZoDbHelper names;
+    const QString languageId = names.languageId(data.value(QStringLiteral("Language")));
+    const QString learnerLevelId = names.learnerLevelId(data.value(QStringLiteral("LearnerLevel")));
+    return writeInBackground(std::make_shared<ZoDbHelper>(), [data, members, languageId,
+                                                              learnerLevelId](QSqlDatabase database,
+                                                                              ZoDbHelper* helper) {
+        const std::unique_ptr<ZoLesson> lesson(
+            ZoDbLesson(database, nullptr, helper).insert(data, languageId, learnerLevelId, members, true));
+        return lesson ? lesson->id() : QString();
+    });
+}
+
+QFuture<QString> Storekeeper::insertExercise(const ZoExercise& exercise)
+{
+    // The job's own copy, and the ids of its names looked up here, where the
+    // resource plug-ins live.
+    auto copy = std::make_shared<ZoExercise>(exercise);
+    auto helper = std::make_shared<ZoDbHelper>(ZoDbExercise::namesOf(*copy, ZoDbHelper()));
+    return writeInBackground(std::move(helper), [copy](QSqlDatabase database, ZoDbHelper* jobHelper) {
+        return ZoDbExercise(database, nullptr, jobHelper).insert(copy.get()) ? copy->id() : QString();
+    });
 }

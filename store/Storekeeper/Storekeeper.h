@@ -63,6 +63,7 @@ public:
     QFuture<QStringList> storedExercises(QStringList localIds) override;
     QFuture<QStringList> exerciseLanguages(QStringList localIds) override;
     QFuture<QString> insertLesson(QHash<QString, QString> data, QStringList members) override;
+    QFuture<QString> insertExercise(const ZoExercise& exercise) override;
     QFuture<QStringList> lessonMembers(QString lessonId) override;
     QFuture<int> uploadCount(QString userName) override;
 
@@ -79,6 +80,10 @@ private:
     int open();
     // The file of the store's connection, for the connections of its jobs.
     QString fileName() const;
+    // Runs write(connection, helper) as a job that may write only when the
+    // store may; the store's kept rows are read again after it.
+    template <class Write>
+    QFuture<QString> writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write);
     // Indexes the store's own statements need beyond those of the schema.
     void addIndexes();
     // Lets go of the connection; also run while the application object is

@@ -125,6 +125,27 @@ int ZoDbExercise::insert(ZoExercise* exercise)
     return 1;
 }
 
+ZoDbHelper::Answers ZoDbExercise::namesOf(const ZoExercise& exercise, const ZoDbHelper& names)
+{
+    ZoDbHelper::Answers answers;
+    const QString language = QStringLiteral("Language");
+    // Rows written without a name of theirs (a translation group) look up the empty one.
+    names.answerAhead(ZoDbHelper::LanguageIdOf, QString(), &answers);
+    names.answerAhead(ZoDbHelper::LearnerLevelIdOf, QString(), &answers);
+    names.answerAhead(ZoDbHelper::LanguageIdOf, exercise.language(), &answers);
+    names.answerAhead(ZoDbHelper::CountryIdOf, exercise.country(), &answers);
+    names.answerAhead(ZoDbHelper::FluencyLevelIdOf, exercise.fluencyLevel(), &answers);
+    const ZoExercise::FieldMap fields = exercise.fields();
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        names.answerAhead(ZoDbHelper::LanguageIdOf, it.value().value(language), &answers);
+        if (it.key() == QLatin1String("Translation"))
+            names.answerAhead(ZoDbHelper::LanguageIdOf, it.value().value(QStringLiteral("Context_Language")), &answers);
+        else
+            names.answerAhead(ZoDbHelper::TagIdOf, it.key(), &answers);
+    }
+    return answers;
+}
+
 bool ZoDbExercise::write(const ZoExercise* exercise, qint64 localId, qint64* id)
 {
     const QString language = exercise->language();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZoDbBase.h"
+#include "ZoDbHelper.h"
 
 #include <QHash>
 #include <QList>
@@ -29,6 +30,9 @@ public:
     // statement, or the persistent id is stored already). The new local id is
     // written back into the exercise.
     virtual int insert(ZoExercise* exercise);
+    // Every name-to-id lookup insert(exercise) makes, answered by names: a
+    // helper holding them lets insert run where no resource plug-in may be read.
+    static ZoDbHelper::Answers namesOf(const ZoExercise& exercise, const ZoDbHelper& names);
     virtual ZoExercise* get(QString localId);
     // 0 when an exercise belongs to a lesson or a removal failed; the others are removed.
     virtual int remove(QStringList localIds);

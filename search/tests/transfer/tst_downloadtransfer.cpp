@@ -14,7 +14,10 @@
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -436,6 +439,73 @@ private slots:
         QCOMPARE(completed.size(), 0);
         QCOMPARE(failures, cancel ? QList<DownloadFailure>{DownloadFailure::Cancelled} : QList<DownloadFailure>{});
         QCOMPARE(storedIdOf(exercise.pId()), 0);
+        QFile::remove(soundPath);
+    }
+
+    void stoppedWhileStored_data()
+    {
+        QTest::addColumn<QString>("n");
+        QTest::addColumn<bool>("cancel"); // the learner cancels; else the job is dropped
+        QTest::newRow("cancelled") << "W1" << true;
+        QTest::newRow("dropped") << "W2" << false;
+    }
+
+    // The exercise is written off the window's thread: a job cancelled or
+    // dropped meanwhile hears nothing of the write, and what the write
+    // stored keeps the sound it names.
+    void stoppedWhileStored()
+    {
+        QFETCH(QString, n);
+        QFETCH(bool, cancel);
+        QVERIFY(QDir().mkpath(QStringLiteral("Content")));
+        const QString soundPath = QStringLiteral("Content/chien%1.ogg").arg(n);
+        const ZoExercise exercise = foundExercise(n);
+        QVERIFY(!exercise.pId().isEmpty());
+        bridge().queue(QStringLiteral("getDownloadStatus"), QStringLiteral("20"));
+        bridge().setDefault(QStringLiteral("getDownloadStatus"), QStringLiteral("100"));
+        bridge().setDefault(QStringLiteral("getDownloadXml"), exerciseDocument(n));
+        bridge().queue(QStringLiteral("getTranslationXml"),
+                       statusReply(QStringLiteral("1"), QStringLiteral("downloadTranslation"),
+                                   translationElement(n) + exerciseElement(n)));
+        // The store's jobs wait behind one that holds the only thread.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore go;
+        bool released = false;
+        pool->start([&go] { go.acquire(); });
+        const auto restore = qScopeGuard([&] {
+            if (!released)
+                go.release();
+            pool->waitForDone();
+            pool->setMaxThreadCount(threads);
+        });
+
+        auto transfer = std::make_unique<DownloadTransfer>(CourierOverFakeBridge::manager(), store());
+        QList<DownloadFailure> failures;
+        QSignalSpy completed(transfer.get(), &DownloadTransfer::completed);
+        connect(transfer.get(), &DownloadTransfer::failed, this, [&](DownloadFailure reason) { failures << reason; });
+        transfer->startExercise(exercise);
+        // The client puts the sound in place while the transfer runs.
+        QVERIFY(writeFile(soundPath, kWav));
+        QTRY_VERIFY_WITH_TIMEOUT(transfer->isStoring() || !transfer->isRunning(), 10000);
+        const bool storing = transfer->isStoring();
+        if (cancel)
+            transfer->cancel();
+        else
+            transfer.reset();
+        go.release();
+        released = true;
+        QVERIFY(storing);
+        QTRY_VERIFY_WITH_TIMEOUT(storedIdOf(exercise.pId()) > 0, 10000);
+        QTRY_VERIFY(!transfer || !transfer->isStoring());
+        QCOMPARE(completed.size(), 0);
+        QCOMPARE(failures, cancel ? QList<DownloadFailure>{DownloadFailure::Cancelled} : QList<DownloadFailure>{});
+        // Stored while stopped: the sound it names stays.
+        QVERIFY(QFileInfo::exists(soundPath));
+        QVERIFY(!store()
+                     ->search(QStringLiteral("Exercise"), {{QStringLiteral("Term"), QStringLiteral("chien ") + n}})
+                     .isEmpty());
         QFile::remove(soundPath);
     }
 

@@ -5,6 +5,7 @@
 #include "IDbBackground.h"
 #include "IDbManager.h"
 #include "StoreWriteError.h"
+#include "ZoExercise.h"
 #include "ZoLesson.h"
 
 #include <QSignalSpy>
@@ -49,6 +50,50 @@ QStringList typeAhead(IDbManager* store)
     for (int row = 0; model && row < model->rowCount(); ++row)
         terms << model->index(row, 1).data().toString();
     return terms;
+}
+
+// The exercise "Haus" of persistent id "E-1", with a field and, when asked
+// for, two translations, one with a context.
+ZoExercise* downloadedExercise(bool translations)
+{
+    ZoExercise* e = StoreFixture::exercise(QStringLiteral("Haus"), QStringLiteral("German"));
+    e->setPId(QStringLiteral("E-1"));
+    e->addField(QStringLiteral("Note"), {{QStringLiteral("Value"), QStringLiteral("das Haus")},
+                                         {QStringLiteral("Language"), QStringLiteral("German")}});
+    if (translations) {
+        e->addField(QStringLiteral("Translation"), {{QStringLiteral("Value"), QStringLiteral("house")},
+                                                    {QStringLiteral("Language"), QStringLiteral("English")},
+                                                    {QStringLiteral("Context"), QStringLiteral("building")},
+                                                    {QStringLiteral("Context_Language"), QStringLiteral("Italian")},
+                                                    {QStringLiteral("PersistentTranslationId"), QStringLiteral("T-1")},
+                                                    {QStringLiteral("PersistentTrExerciseId"), QStringLiteral("E-2")}});
+        e->addField(QStringLiteral("Translation"), {{QStringLiteral("Value"), QStringLiteral("maison")},
+                                                    {QStringLiteral("Language"), QStringLiteral("French")}});
+    }
+    return e;
+}
+
+// The stored exercise as read back, field by field, and every row of the
+// file, the times of writing left out.
+QStringList storedState(StoreFixture* f, const QString& id)
+{
+    QStringList state;
+    const std::unique_ptr<ZoExercise> read(id.isEmpty() ? nullptr
+                                                        : f->store()->getExercise(QStringLiteral("Exercise"), id));
+    if (read) {
+        const QHash<QString, QString> data = read->toHash();
+        for (auto it = data.cbegin(); it != data.cend(); ++it)
+            state << QStringLiteral("exercise ") + it.key() + QLatin1Char('=') + it.value();
+        const ZoExercise::FieldMap fields = read->fields();
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+            for (auto value = it.value().cbegin(); value != it.value().cend(); ++value)
+                state << it.key() + QLatin1Char(' ') + value.key() + QLatin1Char('=') + value.value();
+        }
+        state.sort();
+    }
+    if (!f->exec(QStringLiteral("UPDATE m SET dc = 0, ddl = CASE WHEN ddl = 0 THEN 0 ELSE 1 END")))
+        state << QStringLiteral("times not cleared");
+    return state + f->snapshot();
 }
 
 } // namespace
@@ -216,4 +261,55 @@ void tst_Storekeeper::uploadCountInBackground()
     resultOf(count);
     QCOMPARE(resultOf(jobs->uploadCount(QStringLiteral("alice"))), 4);
     QCOMPARE(store->uploadableCount(QStringLiteral("alice")), 4);
+}
+
+// The exercise written in the background is the one the store's own insert
+// writes: the same rows, the same answer, the same exercise read back.
+void tst_Storekeeper::backgroundExerciseAsInsert_data()
+{
+    QTest::addColumn<QString>("before"); // what the file holds of it
+    QTest::addColumn<bool>("translations");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("without translations") << "nothing" << false << true;
+    QTest::newRow("with translations") << "nothing" << true << true;
+    QTest::newRow("translation only, completed") << "translation" << true << true;
+    QTest::newRow("stored already, refused") << "exercise" << true << false;
+}
+
+void tst_Storekeeper::backgroundExerciseAsInsert()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, translations);
+    QFETCH(bool, stored);
+    QStringList states[2];
+    for (const bool background : {false, true}) {
+        f.reset();
+        f = std::make_unique<StoreFixture>();
+        QVERIFY(f->isValid());
+        IDbManager* store = f->store();
+        if (before == QLatin1String("translation")) {
+            // Another exercise's translation brought "Haus" as E-1, without sound.
+            std::unique_ptr<ZoExercise> other(StoreFixture::exercise(QStringLiteral("house")));
+            other->setPId(QStringLiteral("E-3"));
+            other->addField(QStringLiteral("Translation"),
+                            {{QStringLiteral("Value"), QStringLiteral("Haus")},
+                             {QStringLiteral("Language"), QStringLiteral("German")},
+                             {QStringLiteral("PersistentTranslationId"), QStringLiteral("T-3")},
+                             {QStringLiteral("PersistentTrExerciseId"), QStringLiteral("E-1")}});
+            QCOMPARE(store->insertExercise(QStringLiteral("Exercise"), other.get()), 1);
+        } else if (before == QLatin1String("exercise")) {
+            std::unique_ptr<ZoExercise> first(downloadedExercise(false));
+            QCOMPARE(store->insertExercise(QStringLiteral("Exercise"), first.get()), 1);
+        }
+        const std::unique_ptr<ZoExercise> e(downloadedExercise(translations));
+        QString id;
+        if (background)
+            id = resultOf(dbBackgroundOf(store)->insertExercise(*e));
+        else if (store->insertExercise(QStringLiteral("Exercise"), e.get()) == 1)
+            id = e->id();
+        QCOMPARE(!id.isEmpty(), stored);
+        states[background ? 1 : 0] = storedState(f.get(), id);
+    }
+    QCOMPARE(states[1], states[0]);
+    QVERIFY(states[0].contains(QStringLiteral("Translation Context_Language=Italian")) == (stored && translations));
 }

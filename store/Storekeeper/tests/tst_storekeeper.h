@@ -107,6 +107,8 @@ private slots:
     void backgroundLessonKeepsStoredMembers_data();
     void backgroundLessonKeepsStoredMembers();
     void rowsReadAgainAfterBackgroundWrite();
+    void backgroundExerciseAsInsert_data();
+    void backgroundExerciseAsInsert();
     void uploadCountInBackground();
 
 private:
