@@ -25,7 +25,10 @@ WriteTransaction::WriteTransaction(QSqlDatabase database)
     : mDatabase(database)
 {
     QSqlError error = mDatabase.lastError();
-    mActive = mDatabase.isOpen() && run(mDatabase, QStringLiteral("BEGIN"), &error);
+    // IMMEDIATE: the write lock is taken first, waiting out another
+    // connection's write; a deferred one would read first and then fail at
+    // its first write when that other write came in between.
+    mActive = mDatabase.isOpen() && run(mDatabase, QStringLiteral("BEGIN IMMEDIATE"), &error);
     if (!mActive) {
         StoreWriteError::note(error);
         qCWarning(lcStore).noquote().nospace() << "SQL ERROR: no transaction: " << error.text();

@@ -8,12 +8,17 @@
 #include "ZoExercise.h"
 #include "ZoLesson.h"
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -223,6 +228,45 @@ void tst_Storekeeper::rowsReadAgainAfterBackgroundWrite()
     QVERIFY(ready.count() == 1 || ready.wait(10000));
     QVERIFY(!object->property("exerciseRowsLoading").toBool());
     QCOMPARE(typeAhead(store), terms);
+}
+
+// A write while another connection (a background job) writes waits for
+// that one's commit, within the busy time-out, instead of failing because
+// what it read first is no longer the newest.
+void tst_Storekeeper::writeWaitsForAnotherWriter()
+{
+    IDbManager* store = f->store();
+    f->addExercise(QStringLiteral("Before"));
+    const QString file = QDir(f->treePath()).absoluteFilePath(QStringLiteral("vireda.db"));
+    std::atomic<bool> holding{false};
+    std::atomic<bool> committed{false};
+    std::thread other([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherWriter"));
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                if (query.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                    && query.exec(QStringLiteral("CREATE TABLE held_by_another(x)"))) {
+                    holding = true;
+                    // Long enough for the store to read before it writes.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    committed = query.exec(QStringLiteral("COMMIT"));
+                }
+            }
+            holding = true;
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherWriter"));
+    });
+    while (!holding)
+        std::this_thread::yield();
+    std::unique_ptr<ZoExercise> e(StoreFixture::exercise(QStringLiteral("During")));
+    const int stored = store->insertExercise(QStringLiteral("Exercise"), e.get());
+    other.join();
+    QVERIFY(committed);
+    QCOMPARE(stored, 1);
+    QCOMPARE(f->count(QStringLiteral("SELECT count(*) FROM tm WHERE mv = 'During'")), 1);
 }
 
 // The count the window shows is made on a connection of its own, then kept

@@ -110,6 +110,7 @@ private slots:
     void backgroundExerciseAsInsert_data();
     void backgroundExerciseAsInsert();
     void uploadCountInBackground();
+    void writeWaitsForAnotherWriter();
 
 private:
     std::unique_ptr<StoreFixture> f;
