@@ -332,7 +332,13 @@ public final class PeerService {
         String session = request.getHeader(SESSION_HEADER);
         String address = request.getRemoteAddr();
         long wanted = messageLength;
-        Path sound = Files.createTempFile(content.mediaDirectory(), "upload-", ".part");
+        Path sound;
+        try {
+            sound = Files.createTempFile(content.mediaDirectory(), "upload-", ".part");
+        } catch (IOException e) {
+            BodyReader.refuse(async, timeout, least, MessageHandler.couldNotStore());
+            return;
+        }
         BodyReader.read(async, timeout, least, messageLength, sound, MAX_SOUND_BYTES, (message, copied) -> {
             if (message.length != wanted) {
                 return CompletableFuture.completedFuture(

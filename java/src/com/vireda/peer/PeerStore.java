@@ -116,7 +116,8 @@ public final class PeerStore implements AutoCloseable {
     public static final int READERS = Math.max(8, Math.min(32, 4 * Runtime.getRuntime().availableProcessors()));
     private static final String READER_CACHE_KIB = "1024";
 
-    private final Connection db;
+    /** The write connection; made anew when a failed write leaves it unusable. */
+    private Connection db;
     /**
      * Free read connections, the last one given back first. A read takes a turn, then a
      * connection; giving both back never waits. Turns are handed out in the order they were
@@ -143,13 +144,9 @@ public final class PeerStore implements AutoCloseable {
             throw new SQLException("Cannot open the peer data in " + dataDirectory, e);
         }
         url = "jdbc:sqlite:" + dataDirectory.resolve("peer.db").toAbsolutePath();
-        db = DriverManager.getConnection(url);
+        db = openWriter();
         try {
             try (Statement s = db.createStatement()) {
-                s.execute("PRAGMA busy_timeout=10000");
-                s.execute("PRAGMA journal_mode=WAL");
-                s.execute("PRAGMA synchronous=NORMAL");
-                db.setAutoCommit(false);
                 for (String sql : SCHEMA) {
                     s.execute(sql);
                 }
@@ -168,6 +165,21 @@ public final class PeerStore implements AutoCloseable {
             closeAll();
             throw e;
         }
+    }
+
+    /** A write connection: every statement runs in the transaction the next commit ends. */
+    private Connection openWriter() throws SQLException {
+        Connection writer = DriverManager.getConnection(url);
+        try (Statement s = writer.createStatement()) {
+            s.execute("PRAGMA busy_timeout=10000");
+            s.execute("PRAGMA journal_mode=WAL");
+            s.execute("PRAGMA synchronous=NORMAL");
+            writer.setAutoCommit(false);
+        } catch (SQLException e) {
+            writer.close();
+            throw e;
+        }
+        return writer;
     }
 
     @Override
@@ -282,12 +294,31 @@ public final class PeerStore implements AutoCloseable {
             db.commit();
             return result;
         } catch (SQLException | RuntimeException e) {
-            try {
-                db.rollback();
-            } catch (SQLException ignored) {
-                // the original failure is what matters
-            }
+            rollback(e);
             throw e;
+        }
+    }
+
+    /**
+     * Takes back the transaction that failed. SQLite takes back some failures itself (a full
+     * disk): the driver's own rollback then fails, and would leave the connection running each
+     * later statement in a transaction of its own, committed at once. Such a connection is made
+     * anew; when that fails too, the next write tries again.
+     */
+    private void rollback(Exception failure) {
+        try {
+            db.rollback();
+        } catch (SQLException failed) {
+            try {
+                db.close();
+            } catch (SQLException ignored) {
+                // closing takes back whatever is left of the transaction
+            }
+            try {
+                db = openWriter();
+            } catch (SQLException notNow) {
+                failure.addSuppressed(notNow);
+            }
         }
     }
 

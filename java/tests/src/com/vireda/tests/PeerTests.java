@@ -61,6 +61,8 @@ public final class PeerTests {
         int failed;
         if (group.equals("client")) {
             failed = run("client", ClientTests.cases());
+        } else if (group.equals("disk")) {
+            failed = run("disk", FullDiskTests.cases());
         } else if (group.equals("slow")) {
             failed = run("slow", new Object[][] {
                 {"slowClientsDoNotStopTheService", (Case) PeerTests::slowClientsDoNotStopTheService},
