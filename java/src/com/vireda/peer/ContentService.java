@@ -206,8 +206,20 @@ public final class ContentService {
             return null;
         }
         Path file = mediaDirectory.resolve(name);
-        return Files.isRegularFile(file) ? file : null;
+        if (Files.isRegularFile(file)) {
+            return file;
+        }
+        // Stored, and not yet given its name (see uploadExercise).
+        Path pending = mediaDirectory.resolve(PENDING_SOUND + name);
+        return Files.isRegularFile(pending) ? pending : null;
     }
+
+    /**
+     * A sound in the media folder waits under this prefix and its name until its exercise is
+     * stored; one left by a kill is named, or removed when its exercise was not stored, at the
+     * next start (PeerService). Never a name the peer gives out.
+     */
+    public static final String PENDING_SOUND = ".pending-";
 
     public Path mediaDirectory() {
         return mediaDirectory;
@@ -358,19 +370,28 @@ public final class ContentService {
 
         // Added to the index after everything it read, in upload order.
         awaitIndexed();
-        Path stored = null;
-        if (sound != null) {
-            stored = mediaDirectory.resolve(mediaName);
-            Files.move(sound, stored, StandardCopyOption.ATOMIC_MOVE);
-        }
         synchronized (writes) {
+            // The sound is given its name once its row is stored: a kill between the two leaves
+            // a sound the next start names or removes.
+            Path pending = null;
+            if (sound != null) {
+                pending = mediaDirectory.resolve(PENDING_SOUND + mediaName);
+                Files.move(sound, pending, StandardCopyOption.ATOMIC_MOVE);
+            }
             try {
                 store.insertExercise(row);
             } catch (SQLException | RuntimeException ex) {
-                if (stored != null) {
-                    Files.deleteIfExists(stored);
+                if (pending != null) {
+                    Files.deleteIfExists(pending);
                 }
                 throw ex;
+            }
+            if (pending != null) {
+                try {
+                    Files.move(pending, mediaDirectory.resolve(mediaName), StandardCopyOption.ATOMIC_MOVE);
+                } catch (IOException stillPending) {
+                    // Served under its waiting name until the next start names it.
+                }
             }
             exercises.add(pmid, lang, new String[] {term}, filters);
         }

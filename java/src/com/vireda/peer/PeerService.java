@@ -9,6 +9,7 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.DirectoryStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 import java.sql.SQLException;
 import java.util.ArrayList;
 import java.util.List;
@@ -87,7 +88,7 @@ public final class PeerService {
             Path media = dataDirectory.resolve("media");
             content = new ContentService(store, media);
             started = content;
-            sweepPartialFiles(media);
+            sweepMedia(media, store);
             Sessions sessions = new Sessions(settings.clock);
             handler = new MessageHandler(new AccountService(store, sessions, settings), content, sessions, settings);
 
@@ -205,13 +206,34 @@ public final class PeerService {
         store.close();
     }
 
-    private static void sweepPartialFiles(Path media) {
-        try (DirectoryStream<Path> parts = Files.newDirectoryStream(media, "*.part")) {
+    /** Received sounds wait in the media folder under this prefix and suffix until they are taken over. */
+    private static final String RECEIVED_PREFIX = "upload-";
+    private static final String RECEIVED_SUFFIX = ".part";
+
+    /**
+     * Clears what uploads cut short by the last end left in the media folder: sounds received
+     * in part or whole and never stored, and sounds waiting for their exercise's row, which get
+     * their name when the row was stored and go otherwise.
+     */
+    private static void sweepMedia(Path media, PeerStore store) {
+        try (DirectoryStream<Path> parts = Files.newDirectoryStream(media, RECEIVED_PREFIX + "*" + RECEIVED_SUFFIX)) {
             for (Path p : parts) {
                 Files.deleteIfExists(p);
             }
         } catch (IOException ignored) {
             // nothing to sweep
+        }
+        try (DirectoryStream<Path> waiting = Files.newDirectoryStream(media, ContentService.PENDING_SOUND + "*")) {
+            for (Path p : waiting) {
+                String name = p.getFileName().toString().substring(ContentService.PENDING_SOUND.length());
+                if (store.soundStored(name)) {
+                    Files.move(p, media.resolve(name), StandardCopyOption.ATOMIC_MOVE);
+                } else {
+                    Files.deleteIfExists(p);
+                }
+            }
+        } catch (IOException | SQLException e) {
+            System.err.println("The peer could not clear its media folder " + media + ": " + e.getMessage());
         }
     }
 
@@ -334,7 +356,7 @@ public final class PeerService {
         long wanted = messageLength;
         Path sound;
         try {
-            sound = Files.createTempFile(content.mediaDirectory(), "upload-", ".part");
+            sound = Files.createTempFile(content.mediaDirectory(), RECEIVED_PREFIX, RECEIVED_SUFFIX);
         } catch (IOException e) {
             BodyReader.refuse(async, timeout, least, MessageHandler.couldNotStore());
             return;

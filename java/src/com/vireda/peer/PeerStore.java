@@ -495,6 +495,18 @@ public final class PeerStore implements AutoCloseable {
         });
     }
 
+    /** Whether a stored exercise names that sound file. */
+    public boolean soundStored(String mediaFile) throws SQLException {
+        return read(c -> {
+            try (PreparedStatement ps = c.prepareStatement("SELECT 1 FROM exercises WHERE media_file = ?")) {
+                bind(ps, mediaFile);
+                try (ResultSet rs = ps.executeQuery()) {
+                    return rs.next();
+                }
+            }
+        });
+    }
+
     /** Many exercises in one transaction (bulk loading). */
     public synchronized void insertExercises(List<Exercise> list) throws SQLException {
         transaction(() -> {

@@ -9,6 +9,7 @@ import java.net.http.HttpResponse;
 import java.nio.charset.StandardCharsets;
 import java.time.Duration;
 import java.nio.file.Files;
+import java.nio.file.Path;
 import java.sql.Connection;
 import java.sql.DriverManager;
 import java.sql.ResultSet;
@@ -17,6 +18,7 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.Map;
+import java.util.Set;
 import java.util.concurrent.atomic.AtomicLong;
 
 import org.w3c.dom.Element;
@@ -106,6 +108,8 @@ public final class PeerTests {
                 {"aTranslationPairIsKeptOnce", (Case) PeerTests::aTranslationPairIsKeptOnce},
                 {"uploadsAndFeedbackAreThrottled", (Case) PeerTests::uploadsAndFeedbackAreThrottled},
                 {"everyMediaNameIsChecked", (Case) PeerTests::everyMediaNameIsChecked},
+                {"aKillBeforeTheCommitLeavesNoSound", (Case) PeerTests::aKillBeforeTheCommitLeavesNoSound},
+                {"storedSoundsOutliveARestart", (Case) PeerTests::storedSoundsOutliveARestart},
                 {"soundRuleMatchesThePlayer", (Case) SoundRuleTests::rulesMatchThePlayer},
             });
         }
@@ -1672,6 +1676,75 @@ public final class PeerTests {
                     "<persistentManifestID>" + pmid + "</persistentManifestID>");
             Check.isTrue(!d.text.contains("mediaManifestFileName") && !d.text.contains("passwd"),
                     "no media name given out: " + d.text);
+        }
+    }
+
+    /**
+     * The peer is stopped as a kill stops it while an upload's sound is in the media folder and
+     * its row not yet committed: started again on what its disk held then, it keeps no sound
+     * without its row. The row's commit waits while the test holds the store.
+     */
+    static void aKillBeforeTheCommitLeavesNoSound() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            f.register("ann_lee", "pw", "");
+            f.login("ann_lee", "pw");
+            byte[] sound = SoundRuleTests.wav(1, 1, 16000, 16, new byte[400]);
+            Check.equal("1", f.upload("ann_lee", PeerFixture.exercise("casa", "spa", "Ann", null), sound).status(),
+                    "one stored before");
+            Path data = f.dir.resolve("data");
+            Path killed = f.dir.resolve("killed");
+            Set<String> before = PeerFixture.mediaFiles(data);
+            java.util.concurrent.CompletableFuture<PeerFixture.Answer> upload;
+            synchronized (f.peer.store()) {
+                upload = java.util.concurrent.CompletableFuture.supplyAsync(
+                        () -> f.upload("ann_lee", PeerFixture.exercise("perro", "spa", "Ann", null), sound));
+                long end = System.nanoTime() + 10_000_000_000L;
+                while (PeerFixture.mediaFiles(data).stream().noneMatch(
+                        n -> !before.contains(n) && !n.matches("upload-.*\\.part"))) {
+                    Check.isTrue(System.nanoTime() - end < 0, "the sound is moved before the row is stored");
+                    Thread.sleep(2);
+                }
+                // What the disk holds at a kill; the database's shared memory is made anew.
+                try (java.util.stream.Stream<Path> all = Files.walk(data)) {
+                    for (Path p : (Iterable<Path>) all::iterator) {
+                        if (!p.getFileName().toString().endsWith("-shm")) {
+                            Files.copy(p, killed.resolve(data.relativize(p).toString()));
+                        }
+                    }
+                }
+            }
+            Check.equal("1", upload.get().status(), "the upload goes on");
+            com.vireda.peer.PeerService again = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0,
+                    killed, null);
+            try {
+                Check.equal(1, again.store().count("exercises"), "rows after the kill");
+                Check.equal(PeerFixture.namedSounds(killed), PeerFixture.mediaFiles(killed),
+                        "sounds after the next start");
+            } finally {
+                again.stop();
+            }
+        }
+    }
+
+    /** A stored sound is kept over a restart whatever the extension its upload named. */
+    static void storedSoundsOutliveARestart() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            f.register("ann_lee", "pw", "");
+            f.login("ann_lee", "pw");
+            byte[] sound = SoundRuleTests.wav(1, 1, 16000, 16, new byte[400]);
+            String[] names = {"rec.wav", "rec.part", "REC.PART", "rec", "rec.pending"};
+            List<String> stored = new ArrayList<>();
+            for (String name : names) {
+                String doc = PeerFixture.exercise("casa " + name, "spa", "Ann", null).replace("rec.wav", name);
+                PeerFixture.Answer a = f.upload("ann_lee", doc, sound);
+                Check.equal("1", a.status(), name + " stored: " + a.text);
+                String pmid = Xml.attr(a.element("body", "uploadExerciseReply", "exercise"), "persistentManifestID");
+                stored.add(f.rows("SELECT media_file FROM exercises WHERE pmid = ?", pmid).get(0).get(0));
+            }
+            f.restart();
+            for (int i = 0; i < names.length; i++) {
+                Check.equal(200, f.get("/media/" + stored.get(i)), names[i] + " served as " + stored.get(i));
+            }
         }
     }
 
