@@ -87,6 +87,9 @@ public final class PeerStore implements AutoCloseable {
             + "exercise_b TEXT NOT NULL, created INTEGER NOT NULL, doc TEXT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS idx_translations_a ON translations (exercise_a)",
         "CREATE INDEX IF NOT EXISTS idx_translations_b ON translations (exercise_b)",
+        // Which exercise each user's upload stored, so that the same upload sent again is kept once.
+        "CREATE TABLE IF NOT EXISTS exercise_uploads (uid TEXT NOT NULL, upload_key TEXT NOT NULL, "
+            + "pmid TEXT NOT NULL, PRIMARY KEY (uid, upload_key)) WITHOUT ROWID",
     };
 
     /**
@@ -483,7 +486,8 @@ public final class PeerStore implements AutoCloseable {
 
     // ---- content ----
 
-    public synchronized void insertExercise(Exercise e) throws SQLException {
+    /** Stores an exercise and, when given, the key of the user's upload that stored it. */
+    public synchronized void insertExercise(Exercise e, String uploadKey) throws SQLException {
         transaction(() -> {
             try (PreparedStatement ps = db.prepareStatement("INSERT INTO exercises (pmid, term_pmid, media_pmid, uid, "
                     + "term, lang_id, media_lang_id, voice, speed_id, country_id, state_prov, locality, locale_desc, "
@@ -491,7 +495,30 @@ public final class PeerStore implements AutoCloseable {
                     + "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) {
                 insertExerciseRow(ps, e);
             }
+            if (uploadKey != null) {
+                try (PreparedStatement ps = db.prepareStatement(
+                        "INSERT INTO exercise_uploads (uid, upload_key, pmid) VALUES (?, ?, ?)")) {
+                    bind(ps, e.userId(), uploadKey, e.pmid());
+                    ps.executeUpdate();
+                }
+            }
             return null;
+        });
+    }
+
+    /**
+     * The ids (exercise, term, media) of the exercise that user's upload of that key stored, or
+     * null when none did.
+     */
+    public String[] uploadedExercise(String userId, String uploadKey) throws SQLException {
+        return read(c -> {
+            try (PreparedStatement ps = c.prepareStatement("SELECT e.pmid, e.term_pmid, e.media_pmid FROM "
+                    + "exercise_uploads u JOIN exercises e ON e.pmid = u.pmid WHERE u.uid = ? AND u.upload_key = ?")) {
+                bind(ps, userId, uploadKey);
+                try (ResultSet rs = ps.executeQuery()) {
+                    return rs.next() ? new String[] {rs.getString(1), rs.getString(2), rs.getString(3)} : null;
+                }
+            }
         });
     }
 

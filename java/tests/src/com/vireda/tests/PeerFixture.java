@@ -3,6 +3,7 @@ package com.vireda.tests;
 import java.io.IOException;
 import java.io.UncheckedIOException;
 import java.net.InetAddress;
+import java.net.Socket;
 import java.net.URI;
 import java.net.http.HttpClient;
 import java.net.http.HttpRequest;
@@ -209,6 +210,35 @@ final class PeerFixture implements AutoCloseable {
         headers.put("X-Vireda-Message-Length",
                 Integer.toString(message("uploadExercise", exerciseXml).getBytes(StandardCharsets.UTF_8).length));
         return post("/upload", uploadBody(exerciseXml, sound), headers);
+    }
+
+    /**
+     * Uploads as upload does, over a connection of its own that is closed once the peer holds
+     * one exercise more, its reply unread: a reply lost on the way.
+     */
+    void uploadLosingTheReply(String asUser, String exerciseXml, byte[] sound) throws Exception {
+        int before = peer.store().count("exercises");
+        byte[] body = sound == null ? message("uploadExercise", exerciseXml).getBytes(StandardCharsets.UTF_8)
+                : uploadBody(exerciseXml, sound);
+        StringBuilder head = new StringBuilder("POST ").append(sound == null ? "/message" : "/upload")
+                .append(" HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: ").append(body.length).append("\r\n");
+        if (sessions.containsKey(asUser)) {
+            head.append("X-Vireda-Session: ").append(sessions.get(asUser)).append("\r\n");
+        }
+        if (sound != null) {
+            head.append("X-Vireda-Message-Length: ").append(body.length - sound.length).append("\r\n");
+        }
+        head.append("\r\n");
+        try (Socket s = new Socket(InetAddress.getLoopbackAddress(), peer.port())) {
+            s.getOutputStream().write(head.toString().getBytes(StandardCharsets.US_ASCII));
+            s.getOutputStream().write(body);
+            s.getOutputStream().flush();
+            long end = System.nanoTime() + 10_000_000_000L;
+            while (peer.store().count("exercises") == before) {
+                Check.isTrue(System.nanoTime() - end < 0, "the upload is stored");
+                Thread.sleep(5);
+            }
+        }
     }
 
     /** The rows an SQL query of the peer's database gives, each as its columns' texts. */

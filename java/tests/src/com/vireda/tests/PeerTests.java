@@ -108,6 +108,7 @@ public final class PeerTests {
                 {"aTranslationPairIsKeptOnce", (Case) PeerTests::aTranslationPairIsKeptOnce},
                 {"uploadsAndFeedbackAreThrottled", (Case) PeerTests::uploadsAndFeedbackAreThrottled},
                 {"everyMediaNameIsChecked", (Case) PeerTests::everyMediaNameIsChecked},
+                {"aRetriedUploadIsKeptOnce", (Case) PeerTests::aRetriedUploadIsKeptOnce},
                 {"aKillBeforeTheCommitLeavesNoSound", (Case) PeerTests::aKillBeforeTheCommitLeavesNoSound},
                 {"storedSoundsOutliveARestart", (Case) PeerTests::storedSoundsOutliveARestart},
                 {"soundRuleMatchesThePlayer", (Case) SoundRuleTests::rulesMatchThePlayer},
@@ -846,7 +847,7 @@ public final class PeerTests {
             try (com.vireda.peer.PeerStore store = new com.vireda.peer.PeerStore(data)) {
                 store.insertExercise(new com.vireda.peer.PeerStore.Exercise("LATE-1", "LATE-T", "LATE-M", "u",
                         "ventanilla", "spa", new String[] {"spa", "", "", "", "", "", "", "", ""}, null,
-                        "<exercise><manifest persistentManifestID=\"LATE-1\"/></exercise>"));
+                        "<exercise><manifest persistentManifestID=\"LATE-1\"/></exercise>"), null);
             }
             f.peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0, data, null);
             // Until then searches read the store.
@@ -1621,17 +1622,21 @@ public final class PeerTests {
             f.register("bob_ray", "pw", "");
             f.login("ann_lee", "pw");
             f.login("bob_ray", "pw");
-            String upload = PeerFixture.exercise("casa", "spa", "Ann", null);
-            for (int i = 0; i < 3; i++) {
-                Check.equal("1", f.send("ann_lee", "uploadExercise", upload).status(), "upload " + i);
+            // Each upload a different exercise: one sent again is kept once.
+            String[] uploads = new String[6];
+            for (int i = 0; i < uploads.length; i++) {
+                uploads[i] = PeerFixture.exercise("casa " + i, "spa", "Ann", null);
             }
-            PeerFixture.Answer refused = f.send("ann_lee", "uploadExercise", upload);
+            for (int i = 0; i < 3; i++) {
+                Check.equal("1", f.send("ann_lee", "uploadExercise", uploads[i]).status(), "upload " + i);
+            }
+            PeerFixture.Answer refused = f.send("ann_lee", "uploadExercise", uploads[3]);
             Check.equal("-4", refused.status(), "the account's limit");
             Check.isTrue(refused.at("body", "uploadExerciseReply", "error_description").startsWith("Too many uploads"),
                     "explained: " + refused.text);
-            Check.equal("1", f.send("bob_ray", "uploadExercise", upload).status(), "another account");
-            Check.equal("1", f.send("bob_ray", "uploadExercise", upload).status(), "another account again");
-            Check.equal("-4", f.send("bob_ray", "uploadExercise", upload).status(), "the address's limit");
+            Check.equal("1", f.send("bob_ray", "uploadExercise", uploads[3]).status(), "another account");
+            Check.equal("1", f.send("bob_ray", "uploadExercise", uploads[4]).status(), "another account again");
+            Check.equal("-4", f.send("bob_ray", "uploadExercise", uploads[5]).status(), "the address's limit");
             Check.equal(5, f.counts().get("exercises"), "exercises stored");
 
             Check.equal("1", f.send("ann_lee", "feedback", "<comment>one</comment>").status(), "feedback 1");
@@ -1676,6 +1681,50 @@ public final class PeerTests {
                     "<persistentManifestID>" + pmid + "</persistentManifestID>");
             Check.isTrue(!d.text.contains("mediaManifestFileName") && !d.text.contains("passwd"),
                     "no media name given out: " + d.text);
+        }
+    }
+
+    /**
+     * An upload whose reply was lost after the peer stored it is sent again: the peer answers with
+     * the ids it gave the first time and keeps the exercise once. Another user's, or a changed
+     * one, is stored anew.
+     */
+    static void aRetriedUploadIsKeptOnce() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            f.register("ann_lee", "pw", "");
+            f.register("bob_ray", "pw", "");
+            f.login("ann_lee", "pw");
+            f.login("bob_ray", "pw");
+            byte[] sound = SoundRuleTests.wav(1, 1, 16000, 16, new byte[400]);
+            String casa = PeerFixture.exercise("casa", "spa", "Ann", null);
+            String perro = PeerFixture.exercise("perro", "spa", "Ann", null);
+            String gato = PeerFixture.exercise("gato", "spa", "Ann", null);
+            String mesa = PeerFixture.exercise("mesa", "spa", "Ann", null);
+            // what, sent first by, what, its sound, sent again by, what, its sound, kept once
+            Object[][] rows = {
+                {"with its sound", "ann_lee", casa, sound, "ann_lee", casa, sound, true},
+                {"without a sound", "ann_lee", perro, null, "ann_lee", perro, null, true},
+                {"by another user", "ann_lee", gato, sound, "bob_ray", gato, sound, false},
+                {"changed", "ann_lee", mesa, null, "ann_lee", mesa.replace("mesa", "mesas"), null, false},
+            };
+            for (Object[] r : rows) {
+                String what = (String) r[0];
+                int before = f.counts().get("exercises");
+                f.uploadLosingTheReply((String) r[1], (String) r[2], (byte[]) r[3]);
+                List<String> first = f.rows("SELECT pmid, term_pmid, media_pmid FROM exercises ORDER BY rowid DESC "
+                        + "LIMIT 1").get(0);
+                PeerFixture.Answer again = f.upload((String) r[4], (String) r[5], (byte[]) r[6]);
+                Check.equal("1", again.status(), what + ": answered " + again.text);
+                List<String> answered = new ArrayList<>();
+                for (String part : new String[] {"exercise", "term", "media"}) {
+                    answered.add(Xml.attr(again.element("body", "uploadExerciseReply", part), "persistentManifestID"));
+                }
+                boolean once = (Boolean) r[7];
+                Check.equal(before + (once ? 1 : 2), f.counts().get("exercises"), what + ": exercises kept");
+                Check.equal(once, first.equals(answered), what + ": the first ids answered " + answered);
+            }
+            Path data = f.dir.resolve("data");
+            Check.equal(PeerFixture.namedSounds(data), PeerFixture.mediaFiles(data), "each sound kept with its row");
         }
     }
 
