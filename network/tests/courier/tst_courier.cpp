@@ -1575,6 +1575,10 @@ void TestCourier::uploads_data()
     QTest::newRow("exercise refused") << "exercise"
                                       << "chien.ogg" << statusReply("0", "uploadExerciseReply")
                                       << Table{{"Error", "refused: 0"}} << "upload";
+    QTest::newRow("exercise refused for its sign-in")
+        << "exercise"
+        << "chien.ogg" << statusReply("-5", "uploadExerciseReply")
+        << Table{{"Error", "refused: -5"}, {"sessionEnded", "yes"}} << "upload";
     QTest::newRow("exercise not stored") << "missing"
                                          << "chien.ogg" << kNull
                                          << Table{{"Error", "No stored exercise with id 999999"}} << "";
@@ -1587,6 +1591,10 @@ void TestCourier::uploads_data()
     QTest::newRow("lesson refused, lesson reply path")
         << "uploadLesson"
         << "" << statusReply("-1", "uploadLessonReply") << Table{{"Error", "refused: -1"}} << "uploadManifest:lesson";
+    QTest::newRow("translation refused for its sign-in")
+        << "uploadTranslation"
+        << "" << statusReply("-5", "uploadExerciseReply") << Table{{"Error", "refused: -5"}, {"sessionEnded", "yes"}}
+        << "uploadManifest:translation";
     QTest::newRow("translation") << "uploadTranslation"
                                  << ""
                                  << statusReply("1", "uploadTranslationReply",

@@ -85,6 +85,10 @@ QString errorsMessage(int errors)
 
 const QString kComplete = QStringLiteral("Upload complete.");
 const QString kNetworkError = QStringLiteral("Vireda was not able to complete the upload due to a network error.");
+const QString kSignInAgain = QStringLiteral("The network has ended your sign-in. Please sign in again, then upload.\n"
+                                            "Content not yet uploaded remains on your upload list.");
+// The network manager's answer when the peer no longer knows the sign-in.
+const QString kSessionEnded = QStringLiteral("Error=Please sign in before uploading;sessionEnded=yes");
 
 QString value(const QString& reply, const QString& key)
 {
@@ -762,6 +766,48 @@ private slots:
         QCOMPARE(f->uploadCalls(), all.mid(0, calls));
         QCOMPARE(newBoxes(), QStringList{info(kNetworkError)});
         QCOMPARE(mHost->offlineMoves, 1);
+        expectLocal(firstPieces);
+        expectLocal(translatedPieces);
+        expectLocal({translation});
+        QCOMPARE(f->uploadableIds(), (QStringList{first, second}));
+    }
+
+    // Content: an exercise with a translation, then a plain one. The peer no
+    // longer knows the sign-in (it restarted, say) when a piece is sent: the
+    // upload stops there and asks to sign in again.
+    void endedSignInAsksToSignInAgain_data()
+    {
+        QTest::addColumn<QStringList>("exerciseReplies");
+        QTest::addColumn<QString>("manifestReplies");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("exercise") << QStringList{kSessionEnded} << "" << 1;
+        QTest::newRow("translated exercise") << QStringList{"ok", kSessionEnded} << "" << 2;
+        QTest::newRow("translation") << QStringList{"ok", "ok"} << kSessionEnded << 3;
+    }
+    void endedSignInAsksToSignInAgain()
+    {
+        QFETCH(QStringList, exerciseReplies);
+        QFETCH(QString, manifestReplies);
+        QFETCH(int, calls);
+        const QString first = f->addExercise(QStringLiteral("endedfirst"), QStringLiteral("endedfirst-en"));
+        const QString second = f->addExercise(QStringLiteral("endedsecond"));
+        const QString translation = UploadFixture::translationOf(first);
+        const QString translated = UploadFixture::translatedExerciseOf(first);
+        const QStringList firstPieces = f->piecesOf(first);
+        const QStringList translatedPieces = f->piecesOf(translated);
+        for (QString& reply : exerciseReplies)
+            reply = reply == QLatin1String("ok") ? f->exerciseReply() : reply;
+        QVERIFY(script(exerciseReplies.join(QStringLiteral(" | ")) + QStringLiteral(" | ") + f->exerciseReplies(2),
+                       manifestReplies));
+
+        auto form = openForm();
+        form->upload();
+
+        const QStringList all{"uploadExercise:" + first, "uploadExercise:" + translated,
+                              "uploadTranslation:" + translation};
+        QCOMPARE(f->uploadCalls(), all.mid(0, calls));
+        QCOMPARE(newBoxes(), QStringList{info(kSignInAgain)});
+        QCOMPARE(mHost->offlineMoves, 0);
         expectLocal(firstPieces);
         expectLocal(translatedPieces);
         expectLocal({translation});

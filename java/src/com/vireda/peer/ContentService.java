@@ -224,6 +224,9 @@ public final class ContentService {
      */
     public static final String PENDING_SOUND = ".pending-";
 
+    /** Refusal status of an upload without a session (none, ended, or one the peer no longer knows). */
+    public static final String NOT_SIGNED_IN = "-5";
+
     public Path mediaDirectory() {
         return mediaDirectory;
     }
@@ -232,7 +235,7 @@ public final class ContentService {
 
     private static void requireUser(SessionUser user) throws Refusal {
         if (user == null) {
-            throw new Refusal("Please sign in before uploading");
+            throw new Refusal(NOT_SIGNED_IN, "Please sign in before uploading");
         }
     }
 

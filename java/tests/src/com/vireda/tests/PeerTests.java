@@ -142,7 +142,7 @@ public final class PeerTests {
                 {null, "exerciseQuery", "<term>cas</term><query_langID>spa</query_langID>", "1", "exerciseQueryReply"},
                 {null, "lessonQuery", "<title/><description/><query_langID>spa</query_langID>", "1",
                     "lessonQueryReply"},
-                {null, "uploadExercise", PeerFixture.exercise("perro", "spa", "x", null), "-1", "uploadExerciseReply"},
+                {null, "uploadExercise", PeerFixture.exercise("perro", "spa", "x", null), "-5", "uploadExerciseReply"},
                 {"ann_lee", "uploadExercise", PeerFixture.exercise("", "spa", "x", null), "-1", "uploadExerciseReply"},
                 {"ann_lee", "uploadLesson", PeerFixture.lesson("L", "d", "spa", ex), "1", "uploadLessonReply"},
                 {"ann_lee", "uploadLesson", PeerFixture.lesson("L", "d", "spa", "0"), "-1", "uploadLessonReply"},
@@ -252,7 +252,8 @@ public final class PeerTests {
             f.userId("bob_ray", "pw");
             Map<String, Integer> before = f.counts();
             // session user, supplier named in the manifest, status
-            String[][] rows = {{null, null, "-1"}, {null, ann, "-1"}, {"bob_ray", ann, "-1"}, {"ann_lee", "-1", "-1"}};
+            // (-5: not signed in)
+            String[][] rows = {{null, null, "-5"}, {null, ann, "-5"}, {"bob_ray", ann, "-1"}, {"ann_lee", "-1", "-1"}};
             for (String[] r : rows) {
                 PeerFixture.Answer a = f.send(r[0], "uploadExercise", PeerFixture.exercise("t", "spa", "v", r[1]));
                 Check.equal(r[2], a.status(), "upload as " + r[0] + " for " + r[1]);
@@ -1174,6 +1175,12 @@ public final class PeerTests {
             f.login("ann_lee", "pw");
             String id = f.uploadExercise("ann_lee", "ventana", "spa", "Ann");
             f.restart();
+            // Sessions end with the service: an upload with the earlier one is asked to sign in again.
+            PeerFixture.Answer earlier = f.send("ann_lee", "uploadExercise", PeerFixture.exercise("puerta", "spa",
+                    "Ann", null));
+            Check.equal("-5", earlier.status(), "upload in the earlier session");
+            Check.equal("Please sign in before uploading", earlier.at("body", "uploadExerciseReply",
+                    "error_description"), "asked to sign in");
             Check.equal("1", f.login("ann_lee", "pw").status(), "login after restart");
             Check.equal("-1", f.register("ANN_LEE", "x", "").status(), "name still taken");
             PeerFixture.Answer q = f.send(null, "exerciseQuery", "<term>vent</term><query_langID>spa</query_langID>");
@@ -1251,7 +1258,7 @@ public final class PeerTests {
             Check.equal("1", f.send("ann_lee", "uploadExercise", upload).status(), "a day after its last use");
             now.addAndGet(Sessions.IDLE_LIMIT_MILLIS + 1);
             PeerFixture.Answer expired = f.send("ann_lee", "uploadExercise", upload);
-            Check.equal("-1", expired.status(), "unused for a day");
+            Check.equal("-5", expired.status(), "unused for a day");
             Check.equal("Please sign in before uploading", expired.at("body", "uploadExerciseReply",
                     "error_description"), "asked to sign in");
             f.login("ann_lee", "pw");
@@ -1263,7 +1270,7 @@ public final class PeerTests {
                     "<username>ann_lee</username><password>pw</password>").getBytes(StandardCharsets.UTF_8), headers);
             Check.equal("1", again.status(), "third sign-in");
             f.sessions.put("ann_lee", second);
-            Check.equal("-1", f.send("ann_lee", "uploadExercise", upload).status(), "earlier session ended");
+            Check.equal("-5", f.send("ann_lee", "uploadExercise", upload).status(), "earlier session ended");
             Check.isTrue(!first.equals(second), "new token each sign-in");
         }
     }
@@ -1278,7 +1285,7 @@ public final class PeerTests {
             PeerFixture.Answer out = f.send("ann_lee", "logout", "");
             Check.equal("1", out.status(), "signed out");
             Check.equal("", out.session, "the client is told to forget its token");
-            Check.equal("-1", f.send("ann_lee", "uploadExercise", upload).status(), "token ended");
+            Check.equal("-5", f.send("ann_lee", "uploadExercise", upload).status(), "token ended");
             Check.equal("1", f.send("bob_ray", "uploadExercise", upload).status(), "another user's session stays");
             Check.equal("1", f.send(null, "logout", "").status(), "signing out without a session");
         }
