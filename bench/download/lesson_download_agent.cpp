@@ -1,9 +1,10 @@
 // One side of the lesson download benchmark, inside a temporary ready-to-run
 // tree with the real network manager, bridge, Java client and a shared peer
 // service. "uploader" makes 50 exercises and a lesson of them and uploads
-// them; "downloader" finds the lesson and downloads it with the download bar,
-// writing the time it took, the longest silence of the window's thread and
-// the goal with held or MISSED to the file named by BENCH_RESULT.
+// them with the upload dialog; "downloader" finds the lesson and downloads it
+// with the download bar. Each writes the time it took, the longest silence of
+// the window's thread and its goal with held or MISSED to the file named by
+// BENCH_RESULT.
 
 #include "AgentSession.h"
 #include "DownloadStore.h"
@@ -25,6 +26,9 @@ namespace {
 const int kMembers = 50;
 // From the start of the bar to its completion.
 const qint64 kGoalMs = 2000;
+// The whole upload, as long as it took while the window's thread slept through
+// each pause (11,309 to 11,545 ms at load 8 to 10).
+const qint64 kUploadGoalMs = 11600;
 const QString kTitle = QStringLiteral("Cinquante mots");
 
 } // namespace
@@ -57,8 +61,28 @@ private slots:
         TestHost host;
         UploadForm form(&host);
         QCOMPARE(form.pendingCount(), kMembers + 1);
+        QElapsedTimer timer;
+        timer.start();
+        Heartbeat heartbeat;
         form.upload();
+        const qint64 ms = timer.elapsed();
+        heartbeat.stop();
         QCOMPARE(host.offlineMoves, 0);
+        QCOMPARE(form.pendingCount(), 0);
+        QFile result(qEnvironmentVariable("BENCH_RESULT"));
+        QVERIFY(result.open(QIODevice::WriteOnly));
+        const bool held = ms < kUploadGoalMs && heartbeat.longest() < Heartbeat::GoalMs;
+        result.write(QStringLiteral("%1 exercises with sound and their lesson uploaded: %2 ms (%3 ms each), the "
+                                    "window's longest silence %4 ms\n"
+                                    "goal: under %5 ms, the window never silent %6 ms: %7\n")
+                         .arg(kMembers)
+                         .arg(ms)
+                         .arg(double(ms) / kMembers, 0, 'f', 1)
+                         .arg(heartbeat.longest(), 0, 'f', 0)
+                         .arg(kUploadGoalMs)
+                         .arg(Heartbeat::GoalMs, 0, 'f', 0)
+                         .arg(QLatin1String(Heartbeat::verdict(held)))
+                         .toUtf8());
     }
 
     void downloader()
