@@ -1,5 +1,6 @@
 #include "AgentProcess.h"
 #include "PeerServiceProcess.h"
+#include "ReadOnlyMount.h"
 #include "SmallDisk.h"
 #include "TestDatabase.h"
 #include "TestTree.h"
@@ -229,6 +230,22 @@ private slots:
         rows = QSqlQuery();
         peer.close();
         QSqlDatabase::removeDatabase(QStringLiteral("small"));
+    }
+
+    // A peer started on a read-only data folder says which folder and why in
+    // one sentence, and ends.
+    void readOnlyDataFolderIsNamed()
+    {
+        const QString unavailable = ReadOnlyMount::unavailableReason();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        PeerServiceProcess readOnly;
+        readOnly.setDataDisk(0);
+        QVERIFY(!readOnly.start());
+        const QString said = readOnly.error().section(QStringLiteral("named no address: "), 1).trimmed();
+        QCOMPARE(said, QStringLiteral("The peer service cannot start: its data folder %1 cannot be written to "
+                                      "(Read-only file system).")
+                           .arg(readOnly.dataPath()));
     }
 
     // The peer restarts (and forgets every sign-in) while the program is

@@ -6,7 +6,9 @@ import java.lang.management.ManagementFactory;
 import java.net.InetAddress;
 import java.net.InetSocketAddress;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.AccessDeniedException;
 import java.nio.file.DirectoryStream;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
@@ -429,6 +431,21 @@ public final class PeerService {
         return service.waitFor();
     }
 
+    /** Why the service cannot keep its data in that folder, in one sentence; null when it can. */
+    static String whyDataFolderUnusable(Path data) {
+        try {
+            Files.createDirectories(data);
+            Files.delete(Files.createTempFile(data, ".write-check-", ".tmp"));
+            return null;
+        } catch (IOException | SecurityException e) {
+            String why = e instanceof FileSystemException && ((FileSystemException) e).getReason() != null
+                    ? ((FileSystemException) e).getReason()
+                    : e instanceof AccessDeniedException ? "permission denied" : e.getMessage();
+            return "The peer service cannot start: its data folder " + data.toAbsolutePath()
+                    + " cannot be written to (" + why + ").";
+        }
+    }
+
     public static void main(String[] args) throws Exception {
         int port = -1;
         Path data = null;
@@ -458,6 +475,11 @@ public final class PeerService {
         }
         if (port < 0 || port > 65535 || data == null) {
             usage();
+        }
+        String unusable = whyDataFolderUnusable(data);
+        if (unusable != null) {
+            System.err.println(unusable);
+            System.exit(1);
         }
         if (System.getProperty(LAUNCHED) != null) {
             // Ends with the process that started it, however that one ended.
