@@ -1,5 +1,7 @@
 #include "SmallDisk.h"
 
+#include "UserNamespace.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -8,8 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,37 +21,20 @@ struct Plan
 {
     QByteArray folder;
     QByteArray options;
-    QByteArray uidMap;
-    QByteArray gidMap;
+    UserNamespace::Maps maps;
 };
 
 Plan planFor(const QString& folder, qint64 bytes)
 {
-    return {QFile::encodeName(folder), "size=" + QByteArray::number(bytes),
-            QByteArray::number(::getuid()) + ' ' + QByteArray::number(::getuid()) + " 1",
-            QByteArray::number(::getgid()) + ' ' + QByteArray::number(::getgid()) + " 1"};
-}
-
-bool writeFile(const char* path, const QByteArray& text)
-{
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-    ::close(fd);
-    return written;
+    return {QFile::encodeName(folder), "size=" + QByteArray::number(bytes), UserNamespace::ofThisAccount()};
 }
 
 // In the child, after the fork: 0, or the errno of the step that failed.
 int enter(const Plan& plan)
 {
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-        return errno;
-    if (!writeFile("/proc/self/setgroups", "deny") || !writeFile("/proc/self/uid_map", plan.uidMap)
-        || !writeFile("/proc/self/gid_map", plan.gidMap))
-        return errno ? errno : EIO;
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || ::mount("tmpfs", plan.folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, plan.options.constData()) != 0)
+    if (const int failed = UserNamespace::enter(plan.maps))
+        return failed;
+    if (::mount("tmpfs", plan.folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, plan.options.constData()) != 0)
         return errno;
     return 0;
 }
