@@ -306,7 +306,7 @@ public final class PeerStore implements AutoCloseable {
      * Takes back the transaction that failed. SQLite takes back some failures itself (a full
      * disk): the driver's own rollback then fails, and would leave the connection running each
      * later statement in a transaction of its own, committed at once. Such a connection is made
-     * anew; when that fails too, the next write tries again.
+     * anew; when that fails too, each later write fails and tries again.
      */
     private void rollback(Exception failure) {
         try {
