@@ -52,6 +52,8 @@ public:
     virtual ZoExercise exerciseFromXml(XmlPathMap map, ZoDbHelper* lookup) = 0;
     virtual ZoLesson lessonFromXml(XmlPathMap map, ZoDbHelper* lookup) = 0;
     virtual ZoTranslation translationFromXml(XmlPathMap map, ZoDbHelper* lookup) = 0;
+    // The upload results hold, beside "Error", "sessionEnded" = "yes" when the
+    // peer no longer knows the user's sign-in (it restarted, say).
     virtual QHash<QString, QString> uploadManifest(QString localManifestId, QString kind) = 0;
     virtual QHash<QString, QString> uploadExercise(QString exerciseId, QString soundFile) = 0;
     virtual QString getMyIps() = 0;

@@ -41,12 +41,17 @@ bool isLocalOnly(const QString& persistentId)
 }
 
 // What an upload reply means: Uploaded when it names a persistent id,
-// TimedOut or Failed otherwise; operation names the call in the debug output.
+// TimedOut, SessionEnded or Failed otherwise; operation names the call in the
+// debug output.
 int replyResult(const QHash<QString, QString>& reply, const char* operation)
 {
     if (reply.value(QStringLiteral("timedOut")) == QLatin1String("yes")) {
         qCDebug(lcShell, "%s timed out", operation);
         return UploadForm::TimedOut;
+    }
+    if (reply.value(QStringLiteral("sessionEnded")) == QLatin1String("yes")) {
+        qCDebug(lcShell, "%s: the network no longer knows the sign-in", operation);
+        return UploadForm::SessionEnded;
     }
     if (reply.contains(QStringLiteral("Error"))) {
         qCDebug(lcShell, "%s", qPrintable(reply.value(QStringLiteral("Error"))));
@@ -268,6 +273,14 @@ void UploadForm::upload()
                                           tr("Vireda was not able to complete the upload due to a network error."));
             if (mMainWindow)
                 mMainWindow->moveToOfflineMode();
+            return;
+        }
+        if (result == SessionEnded) {
+            // Every later item would be refused alike.
+            progress.reset();
+            MessageBoxHelper::information(this, mAppName,
+                                          tr("The network has ended your sign-in. Please sign in again, then "
+                                             "upload.\nContent not yet uploaded remains on your upload list."));
             return;
         }
         if (result == Failed)

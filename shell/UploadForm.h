@@ -24,8 +24,9 @@ class UploadForm : public QDialog, public Ui::UploadForm
 
 public:
     // Result of one upload: uploaded (or already there), failed, the network
-    // timed out, or the user aborted a lesson.
-    enum UploadResult { Failed = 0, Uploaded = 1, TimedOut = -1, LessonCancelled = 2 };
+    // timed out, the user aborted a lesson, or the network no longer knows
+    // the user's sign-in.
+    enum UploadResult { Failed = 0, Uploaded = 1, TimedOut = -1, LessonCancelled = 2, SessionEnded = 3 };
 
     // "localId,persistentId" of every manifest given an id during one
     // exercise upload; what a rollback undoes.

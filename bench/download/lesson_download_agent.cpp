@@ -1,9 +1,10 @@
 // One side of the lesson download benchmark, inside a temporary ready-to-run
 // tree with the real network manager, bridge, Java client and a shared peer
 // service. "uploader" makes 50 exercises and a lesson of them and uploads
-// them; "downloader" finds the lesson and downloads it with the download bar,
-// writing the time it took, the longest silence of the window's thread and
-// the goal with held or MISSED to the file named by BENCH_RESULT.
+// them with the upload dialog; "downloader" finds the lesson and downloads it
+// with the download bar. Each writes the time it took, the longest silence of
+// the window's thread and its goal with held or MISSED to the file named by
+// BENCH_RESULT.
 
 #include "AgentSession.h"
 #include "DownloadStore.h"
@@ -25,7 +26,32 @@ namespace {
 const int kMembers = 50;
 // From the start of the bar to its completion.
 const qint64 kGoalMs = 2000;
+// The whole upload, as long as it took while the window's thread slept through
+// each pause (11,309 to 11,545 ms at load 8 to 10).
+const qint64 kUploadGoalMs = 11600;
 const QString kTitle = QStringLiteral("Cinquante mots");
+
+// Writes a role's figures, ms taken and the window's longest silence, and its
+// goal (under goalMs, the window never silent Heartbeat::GoalMs) with held or
+// MISSED to the file named by BENCH_RESULT; false when it could not.
+bool writeResult(const QString& done, qint64 ms, const Heartbeat& heartbeat, const QString& more, qint64 goalMs)
+{
+    QFile result(qEnvironmentVariable("BENCH_RESULT"));
+    const bool held = ms < goalMs && heartbeat.longest() < Heartbeat::GoalMs;
+    return result.open(QIODevice::WriteOnly)
+           && result.write(QStringLiteral("%1: %2 ms (%3 ms each), the window's longest silence %4 ms%5\n"
+                                          "goal: under %6 ms, the window never silent %7 ms: %8\n")
+                               .arg(done)
+                               .arg(ms)
+                               .arg(double(ms) / kMembers, 0, 'f', 1)
+                               .arg(heartbeat.longest(), 0, 'f', 0)
+                               .arg(more)
+                               .arg(goalMs)
+                               .arg(Heartbeat::GoalMs, 0, 'f', 0)
+                               .arg(QLatin1String(Heartbeat::verdict(held)))
+                               .toUtf8())
+                  > 0;
+}
 
 } // namespace
 
@@ -57,8 +83,16 @@ private slots:
         TestHost host;
         UploadForm form(&host);
         QCOMPARE(form.pendingCount(), kMembers + 1);
+        QElapsedTimer timer;
+        timer.start();
+        Heartbeat heartbeat;
         form.upload();
+        const qint64 ms = timer.elapsed();
+        heartbeat.stop();
         QCOMPARE(host.offlineMoves, 0);
+        QCOMPARE(form.pendingCount(), 0);
+        QVERIFY(writeResult(QStringLiteral("%1 exercises with sound and their lesson uploaded").arg(kMembers), ms,
+                            heartbeat, QString(), kUploadGoalMs));
     }
 
     void downloader()
@@ -85,21 +119,10 @@ private slots:
         QCOMPARE(complete.size(), 1);
         QCOMPARE(host.offlineMoves, 0);
         QVERIFY(ZoDbHelper().countByPersistentId(found.first().pId()) == 1);
-        QFile result(qEnvironmentVariable("BENCH_RESULT"));
-        QVERIFY(result.open(QIODevice::WriteOnly));
-        const bool held = ms < kGoalMs && heartbeat.longest() < Heartbeat::GoalMs;
-        result.write(QStringLiteral("lesson of %1 exercises with sound, downloaded and stored: %2 ms (%3 ms each), "
-                                    "the window's longest silence %4 ms, peak %5 MiB resident\n"
-                                    "goal: under %6 ms, the window never silent %7 ms: %8\n")
-                         .arg(kMembers)
-                         .arg(ms)
-                         .arg(double(ms) / kMembers, 0, 'f', 1)
-                         .arg(heartbeat.longest(), 0, 'f', 0)
-                         .arg(ProcessMemory::peakMiB(), 0, 'f', 0)
-                         .arg(kGoalMs)
-                         .arg(Heartbeat::GoalMs, 0, 'f', 0)
-                         .arg(QLatin1String(Heartbeat::verdict(held)))
-                         .toUtf8());
+        QVERIFY(writeResult(QStringLiteral("lesson of %1 exercises with sound, downloaded and stored").arg(kMembers),
+                            ms, heartbeat,
+                            QStringLiteral(", peak %1 MiB resident").arg(ProcessMemory::peakMiB(), 0, 'f', 0),
+                            kGoalMs));
     }
 
 private:

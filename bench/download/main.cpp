@@ -1,7 +1,7 @@
 // Runs the two sides of the lesson download benchmark against one stand-alone
-// peer service: one tree uploads a lesson of 50 exercises, a second downloads
-// it through the download bar; prints the second's figures and its goal.
-// Exit status 0 when the goal held.
+// peer service: one tree uploads a lesson of 50 exercises through the upload
+// dialog, a second downloads it through the download bar; prints each side's
+// figures and its goal. Exit status 0 when both goals held.
 
 #include "AgentProcess.h"
 #include "PeerServiceProcess.h"
@@ -56,10 +56,14 @@ int main(int argc, char** argv)
         return 1;
     }
     peer.stop();
-    QFile result(downloader->filePath(QStringLiteral("result.txt")));
-    if (!result.open(QIODevice::ReadOnly))
-        return 1;
-    const QByteArray figures = result.readAll();
-    std::fputs(figures.constData(), stdout);
-    return figures.contains(": held\n") ? 0 : 1;
+    int missed = 0;
+    for (const TestTree* side : {uploader.get(), downloader.get()}) {
+        QFile result(side->filePath(QStringLiteral("result.txt")));
+        if (!result.open(QIODevice::ReadOnly))
+            return 1;
+        const QByteArray figures = result.readAll();
+        std::fputs(figures.constData(), stdout);
+        missed += figures.contains(": held\n") ? 0 : 1;
+    }
+    return missed == 0 ? 0 : 1;
 }

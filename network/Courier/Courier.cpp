@@ -21,7 +21,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -338,9 +340,11 @@ QString Courier::getMyIps()
 void Courier::delay(int ms)
 {
     qCDebug(lcNetwork).noquote() << QStringLiteral("delaying %1 milliseconds...").arg(ms);
-    QThread::msleep(ulong(ms));
+    // The window answers while the pause lasts: its events run meanwhile.
+    QEventLoop pause;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &pause, &QEventLoop::quit);
+    pause.exec(QEventLoop::AllEvents);
     qCDebug(lcNetwork).noquote() << "delay over";
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // ---------------------------------------------------------------- exchanges
@@ -660,6 +664,9 @@ bool Courier::awaitUploadReply(int handle, int pollMs, int limitMs, qint64 start
     QElapsedTimer timer;
     timer.start();
     while (!mBridge || mBridge->call("isUploadXmlDone", handle, 0) == 0) {
+        // A transfer the client reports failed (no answer came) gets none later.
+        if (mBridge && mBridge->call("getUploadStatus", handle, 0) < 0)
+            return false;
         delay(pollMs);
         if (timer.elapsed() + startedAt > limitMs)
             return false;

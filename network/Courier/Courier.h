@@ -133,8 +133,10 @@ private:
                                               const QHash<QString, QString>& fields);
     // Hands a message and its files to the client; -1 when the network is down.
     int uploadFiles(const QString& xml, const QStringList& files);
-    // Waits for and reads the reply to the upload of that handle; false when none came in time.
+    // Waits for and reads the reply to the upload of that handle; false when none came in time
+    // or the client reports the transfer failed.
     bool awaitUploadReply(int handle, int pollMs, int limitMs, qint64 startedAt, PeerReply* reply);
+    // Pauses ms milliseconds, the window's events running meanwhile.
     void delay(int ms);
 
     int mNetStarted = 0;

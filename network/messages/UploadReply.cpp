@@ -24,6 +24,7 @@ QString idAt(const PeerReply& reply, const QString& replyName, const QString& el
 const QString UploadReply::LessonKind = QStringLiteral("uploadLesson");
 const QString UploadReply::TranslationKind = QStringLiteral("uploadTranslation");
 const QString UploadReply::ExerciseKind = QStringLiteral("uploadExercise");
+const QString UploadReply::NotSignedInStatus = QStringLiteral("-5");
 
 QString UploadReply::bridgeKind(const QString& kind)
 {
@@ -43,13 +44,13 @@ QHash<QString, QString> UploadReply::manifest(const PeerReply& reply, const QStr
     QString text = reply.errorDescription(replyName);
     if (text.isEmpty())
         text = reply.errorDescription(kExerciseReply);
-    return error(text);
+    return refused(reply, text);
 }
 
 QHash<QString, QString> UploadReply::exercise(const PeerReply& reply, bool withSound)
 {
     if (!accepted(reply))
-        return error(reply.errorDescription(kExerciseReply));
+        return refused(reply, reply.errorDescription(kExerciseReply));
     QHash<QString, QString> result{{QStringLiteral("PId"), idAt(reply, kExerciseReply, QStringLiteral("exercise"))},
                                    {QStringLiteral("PersistentTermId"),
                                     idAt(reply, kExerciseReply, QStringLiteral("term"))}};
@@ -66,6 +67,14 @@ QHash<QString, QString> UploadReply::invalidKind(const QString& kind)
 QHash<QString, QString> UploadReply::error(const QString& text)
 {
     return {{QStringLiteral("Error"), text}};
+}
+
+QHash<QString, QString> UploadReply::refused(const PeerReply& reply, const QString& text)
+{
+    QHash<QString, QString> result = error(text);
+    if (reply.status() == NotSignedInStatus)
+        result.insert(QStringLiteral("sessionEnded"), QStringLiteral("yes"));
+    return result;
 }
 
 QHash<QString, QString> UploadReply::timedOut()

@@ -1,5 +1,7 @@
 #include "PeerServiceProcess.h"
 
+#include "ReadOnlyMount.h"
+#include "SmallDisk.h"
 #include "TestTree.h"
 
 #include <QDir>
@@ -69,23 +71,35 @@ bool PeerServiceProcess::useNewCertificate(const QString& certificateFile)
     return true;
 }
 
+void PeerServiceProcess::setDataDisk(qint64 bytes)
+{
+    mDataDisk = bytes;
+}
+
 bool PeerServiceProcess::start(int waitMs)
 {
     if (!mData.isValid()) {
         mError = QStringLiteral("no data folder for the peer service");
         return false;
     }
-    QStringList arguments{QStringLiteral("-cp"),
+    // With its heap given, the service runs in this one virtual machine: when
+    // it is stopped its port is free.
+    QStringList arguments{QStringLiteral("-Xmx256m"),
+                          QStringLiteral("-cp"),
                           TestTree::distPath() + QStringLiteral("/ViredaClientNetwork.jar"),
                           QStringLiteral("com.vireda.peer.PeerService"),
                           QStringLiteral("--port"),
-                          QStringLiteral("0"),
+                          QString::number(mPort),
                           QStringLiteral("--data"),
                           mData.path()};
     if (!mBindAddress.isEmpty())
         arguments << QStringLiteral("--bind") << mBindAddress;
     mProcess.setProgram(QStringLiteral(VIREDA_JAVA_EXECUTABLE));
     mProcess.setArguments(arguments);
+    if (mDataDisk == 0)
+        mProcess.setChildProcessModifier(ReadOnlyMount::childModifier(mData.path()));
+    else if (mDataDisk > 0)
+        mProcess.setChildProcessModifier(SmallDisk::childModifier(mData.path(), mDataDisk));
     mProcess.start();
     if (!mProcess.waitForStarted()) {
         mError = mProcess.errorString();
@@ -96,14 +110,24 @@ bool PeerServiceProcess::start(int waitMs)
     QRegularExpressionMatch match;
     while (!(match = listening.match(QString::fromUtf8(output))).hasMatch()) {
         if (!mProcess.waitForReadyRead(waitMs)) {
-            mError = QStringLiteral("the peer service named no address: ") + QString::fromUtf8(output);
+            // A service that ended says why on its error output.
+            mProcess.waitForFinished(0);
+            mError = QStringLiteral("the peer service named no address: ") + QString::fromUtf8(output)
+                     + QString::fromUtf8(mProcess.readAllStandardOutput() + mProcess.readAllStandardError());
             return false;
         }
         output += mProcess.readAllStandardOutput();
     }
     mUrl = (match.captured(1).isEmpty() ? QStringLiteral("http://") : match.captured(1))
            + QStringLiteral("%1:%2").arg(reachedAt(match.captured(2)), match.captured(3));
+    mPort = match.captured(3).toInt();
     return true;
+}
+
+bool PeerServiceProcess::restart(int waitMs)
+{
+    stop();
+    return start(waitMs);
 }
 
 void PeerServiceProcess::stop()
@@ -121,6 +145,8 @@ QString PeerServiceProcess::url() const
 
 QString PeerServiceProcess::dataPath() const
 {
+    if (mDataDisk > 0 && mProcess.state() != QProcess::NotRunning)
+        return SmallDisk::seenFrom(mProcess.processId(), mData.path());
     return mData.path();
 }
 

@@ -26,14 +26,22 @@ public:
     // False (see error()) when that fails. Call before start().
     bool useNewCertificate(const QString& certificateFile);
 
+    // The data folder on a disk of its own that only the service sees (see
+    // SmallDisk): bytes large, or read-only (bytes 0). Call before start().
+    void setDataDisk(qint64 bytes);
+
     // Starts the service and waits until it names its address; false (see
     // error()) when it does not start or stays silent for waitMs.
     bool start(int waitMs = 30000);
     void stop();
+    // Stops the service as a kill does and starts it again on the same
+    // address, port and data, as a restarted peer; false as start().
+    bool restart(int waitMs = 30000);
 
     // "http://<address>:<port>" (or https:) once started, where programs reach it.
     QString url() const;
-    // The service's data folder (its database "peer.db").
+    // The service's data folder (its database "peer.db"); on a disk of its
+    // own, as seen from here while the service runs.
     QString dataPath() const;
     // What went wrong, with the service's output so far.
     QString error() const;
@@ -42,6 +50,10 @@ private:
     QTemporaryDir mData;
     QProcess mProcess;
     QString mBindAddress;
+    // -1: the data folder as it is; 0: read-only; more: a disk of that many bytes.
+    qint64 mDataDisk = -1;
+    // The port to serve on; 0 takes a free one.
+    int mPort = 0;
     QString mUrl;
     QString mError;
 };

@@ -1,5 +1,7 @@
 #include "ReadOnlyMount.h"
 
+#include "UserNamespace.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,8 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -20,24 +20,12 @@ namespace {
 struct Plan
 {
     QByteArray folder;
-    QByteArray uidMap;
-    QByteArray gidMap;
+    UserNamespace::Maps maps;
 };
 
 Plan planFor(const QString& folder)
 {
-    return {QFile::encodeName(folder), QByteArray::number(::getuid()) + ' ' + QByteArray::number(::getuid()) + " 1",
-            QByteArray::number(::getgid()) + ' ' + QByteArray::number(::getgid()) + " 1"};
-}
-
-bool writeFile(const char* path, const QByteArray& text)
-{
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-    ::close(fd);
-    return written;
+    return {QFile::encodeName(folder), UserNamespace::ofThisAccount()};
 }
 
 // The flags a mount of a namespace of lesser rights inherits locked: a
@@ -61,14 +49,10 @@ unsigned long lockedFlags(const char* folder)
 // In the child, after the fork: 0, or the errno of the step that failed.
 int enter(const Plan& plan)
 {
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-        return errno;
-    if (!writeFile("/proc/self/setgroups", "deny") || !writeFile("/proc/self/uid_map", plan.uidMap)
-        || !writeFile("/proc/self/gid_map", plan.gidMap))
-        return errno ? errno : EIO;
+    if (const int failed = UserNamespace::enter(plan.maps))
+        return failed;
     const char* folder = plan.folder.constData();
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || ::mount(folder, folder, nullptr, MS_BIND | MS_REC, nullptr) != 0
+    if (::mount(folder, folder, nullptr, MS_BIND | MS_REC, nullptr) != 0
         || ::mount(nullptr, folder, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | lockedFlags(folder), nullptr) != 0)
         return errno;
     return 0;

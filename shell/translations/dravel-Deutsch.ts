@@ -804,6 +804,12 @@ Content not successfully uploaded remains on your upload list.</source>
 Inhalte, die nicht hochgeladen wurden, bleiben auf Ihrer Liste zum Hochladen.</translation>
     </message>
     <message>
+        <source>The network has ended your sign-in. Please sign in again, then upload.
+Content not yet uploaded remains on your upload list.</source>
+        <translation>Das Netzwerk hat Ihre Anmeldung beendet. Bitte melden Sie sich erneut an und laden Sie dann hoch.
+Noch nicht hochgeladene Inhalte bleiben auf Ihrer Liste zum Hochladen.</translation>
+    </message>
+    <message>
         <source>Upload cancelled.  Content not yet uploaded remains on your upload list.</source>
         <translation>Hochladen abgebrochen.  Noch nicht hochgeladene Inhalte bleiben auf Ihrer Liste zum Hochladen.</translation>
     </message>

@@ -152,6 +152,8 @@ private slots:
     void uploads_data();
     void uploads();
     void uploadRetriesUntilHandle();
+    void uploadGivesUpAFailedTransfer_data();
+    void uploadGivesUpAFailedTransfer();
     void uploadTimesOut_data();
     void uploadTimesOut();
 
@@ -1575,6 +1577,10 @@ void TestCourier::uploads_data()
     QTest::newRow("exercise refused") << "exercise"
                                       << "chien.ogg" << statusReply("0", "uploadExerciseReply")
                                       << Table{{"Error", "refused: 0"}} << "upload";
+    QTest::newRow("exercise refused for its sign-in")
+        << "exercise"
+        << "chien.ogg" << statusReply("-5", "uploadExerciseReply")
+        << Table{{"Error", "refused: -5"}, {"sessionEnded", "yes"}} << "upload";
     QTest::newRow("exercise not stored") << "missing"
                                          << "chien.ogg" << kNull
                                          << Table{{"Error", "No stored exercise with id 999999"}} << "";
@@ -1587,6 +1593,10 @@ void TestCourier::uploads_data()
     QTest::newRow("lesson refused, lesson reply path")
         << "uploadLesson"
         << "" << statusReply("-1", "uploadLessonReply") << Table{{"Error", "refused: -1"}} << "uploadManifest:lesson";
+    QTest::newRow("translation refused for its sign-in")
+        << "uploadTranslation"
+        << "" << statusReply("-5", "uploadExerciseReply") << Table{{"Error", "refused: -5"}, {"sessionEnded", "yes"}}
+        << "uploadManifest:translation";
     QTest::newRow("translation") << "uploadTranslation"
                                  << ""
                                  << statusReply("1", "uploadTranslationReply",
@@ -1682,7 +1692,47 @@ void TestCourier::uploadRetriesUntilHandle()
     QCOMPARE(result.value(QStringLiteral("PId")), QStringLiteral("P5"));
     QCOMPARE(mBridge.callSummary(),
              (QStringList{"upload(...,1,retry.ogg)", "upload(...,1,retry.ogg)", "upload(...,1,retry.ogg)",
-                          "isUploadXmlDone(5)", "isUploadXmlDone(5)", "getUploadReply(5)"}));
+                          "isUploadXmlDone(5)", "getUploadStatus(5)", "isUploadXmlDone(5)", "getUploadReply(5)"}));
+}
+
+// A transfer the client reports failed (no answer came) is given up at the
+// first poll, as no answer can come later.
+void TestCourier::uploadGivesUpAFailedTransfer_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("handedOver");
+    QTest::newRow("exercise with sound") << "exercise"
+                                         << "upload";
+    QTest::newRow("exercise without sound") << "exerciseWithoutSound"
+                                            << "uploadManifest";
+    QTest::newRow("lesson") << "uploadLesson"
+                            << "uploadManifest";
+}
+
+void TestCourier::uploadGivesUpAFailedTransfer()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, handedOver);
+    const QString exerciseId = storeExercise(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(!exerciseId.isEmpty());
+    mBridge.reset();
+    mBridge.setDefault(QStringLiteral("upload"), QStringLiteral("7"));
+    mBridge.setDefault(QStringLiteral("uploadManifest"), QStringLiteral("7"));
+    mBridge.setDefault(QStringLiteral("isUploadXmlDone"), QStringLiteral("0"));
+    mBridge.setDefault(QStringLiteral("getUploadStatus"), QStringLiteral("-1"));
+    QHash<QString, QString> result;
+    if (kind == QLatin1String("uploadLesson"))
+        result = mNet->uploadManifest(QStringLiteral("1"), kind);
+    else
+        result = mNet->uploadExercise(exerciseId,
+                                      kind == QLatin1String("exercise") ? QStringLiteral("gone.ogg") : QString());
+    QCOMPARE(result, (Table{{"timedOut", "yes"}}));
+    QStringList polls;
+    for (const QString& call : mBridge.callSummary()) {
+        if (!call.startsWith(handedOver + QLatin1Char('(')))
+            polls << call;
+    }
+    QCOMPARE(polls, (QStringList{"isUploadXmlDone(7)", "getUploadStatus(7)"}));
 }
 
 void TestCourier::uploadTimesOut_data()

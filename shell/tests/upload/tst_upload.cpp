@@ -85,6 +85,10 @@ QString errorsMessage(int errors)
 
 const QString kComplete = QStringLiteral("Upload complete.");
 const QString kNetworkError = QStringLiteral("Vireda was not able to complete the upload due to a network error.");
+const QString kSignInAgain = QStringLiteral("The network has ended your sign-in. Please sign in again, then upload.\n"
+                                            "Content not yet uploaded remains on your upload list.");
+// The network manager's answer when the peer no longer knows the sign-in.
+const QString kSessionEnded = QStringLiteral("Error=Please sign in before uploading;sessionEnded=yes");
 
 QString value(const QString& reply, const QString& key)
 {
@@ -729,30 +733,52 @@ private slots:
         QCOMPARE(f->uploadableIds(), QStringList{lesson});
     }
 
-    // Content: an exercise with a translation, then a plain one.
-    void timeOutRollsBackAndGoesOffline_data()
+    // Content: an exercise with a translation, then a plain one. The network
+    // times out, or no longer knows the sign-in (the peer restarted, say),
+    // when a piece is sent: the upload stops there, takes back the exercise's
+    // pieces sent before, and says why; a time-out moves to offline mode.
+    void stopRollsBack_data()
     {
         QTest::addColumn<QStringList>("exerciseReplies");
         QTest::addColumn<QString>("manifestReplies");
         QTest::addColumn<int>("calls");
-        QTest::newRow("exercise") << QStringList{"timedOut=yes"} << "" << 1;
-        QTest::newRow("translated exercise") << QStringList{"ok", "timedOut=yes"} << "" << 2;
-        QTest::newRow("translation") << QStringList{"ok", "ok"} << "timedOut=yes" << 3;
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("offlineMoves");
+        const struct
+        {
+            const char* name;
+            QString reply;
+            QString box;
+            int offlineMoves;
+        } stops[] = {{"time-out", QStringLiteral("timedOut=yes"), kNetworkError, 1},
+                     {"sign-in ended", kSessionEnded, kSignInAgain, 0}};
+        for (const auto& stop : stops) {
+            QTest::addRow("%s, exercise", stop.name)
+                << QStringList{stop.reply} << "" << 1 << stop.box << stop.offlineMoves;
+            QTest::addRow("%s, translated exercise", stop.name)
+                << QStringList{"ok", stop.reply} << "" << 2 << stop.box << stop.offlineMoves;
+            QTest::addRow("%s, translation", stop.name)
+                << QStringList{"ok", "ok"} << stop.reply << 3 << stop.box << stop.offlineMoves;
+        }
     }
-    void timeOutRollsBackAndGoesOffline()
+    void stopRollsBack()
     {
         QFETCH(QStringList, exerciseReplies);
         QFETCH(QString, manifestReplies);
         QFETCH(int, calls);
-        const QString first = f->addExercise(QStringLiteral("slowfirst"), QStringLiteral("slowfirst-en"));
-        const QString second = f->addExercise(QStringLiteral("slowsecond"));
+        QFETCH(QString, box);
+        QFETCH(int, offlineMoves);
+        const QString first = f->addExercise(QStringLiteral("stopfirst"), QStringLiteral("stopfirst-en"));
+        const QString second = f->addExercise(QStringLiteral("stopsecond"));
         const QString translation = UploadFixture::translationOf(first);
         const QString translated = UploadFixture::translatedExerciseOf(first);
         const QStringList firstPieces = f->piecesOf(first);
         const QStringList translatedPieces = f->piecesOf(translated);
         for (QString& reply : exerciseReplies)
             reply = reply == QLatin1String("ok") ? f->exerciseReply() : reply;
-        QVERIFY(script(exerciseReplies.join(QStringLiteral(" | ")), manifestReplies));
+        // Good replies follow, for an upload that would go on.
+        QVERIFY(script(exerciseReplies.join(QStringLiteral(" | ")) + QStringLiteral(" | ") + f->exerciseReplies(2),
+                       manifestReplies));
 
         auto form = openForm();
         form->upload();
@@ -760,8 +786,8 @@ private slots:
         const QStringList all{"uploadExercise:" + first, "uploadExercise:" + translated,
                               "uploadTranslation:" + translation};
         QCOMPARE(f->uploadCalls(), all.mid(0, calls));
-        QCOMPARE(newBoxes(), QStringList{info(kNetworkError)});
-        QCOMPARE(mHost->offlineMoves, 1);
+        QCOMPARE(newBoxes(), QStringList{info(box)});
+        QCOMPARE(mHost->offlineMoves, offlineMoves);
         expectLocal(firstPieces);
         expectLocal(translatedPieces);
         expectLocal({translation});

@@ -137,7 +137,14 @@ final class BodyReader implements ReadListener, AsyncListener {
             drained = rest;
             return;
         }
-        tail.write(buffer, toHead, rest);
+        try {
+            tail.write(buffer, toHead, rest);
+        } catch (IOException notWritten) {
+            // The disk is full, say: the client is told once the rest is read.
+            refuse(MessageHandler.couldNotStore());
+            drained = rest;
+            return;
+        }
         tailBytes += rest;
     }
 

@@ -5,10 +5,13 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
+import java.security.MessageDigest;
+import java.security.NoSuchAlgorithmException;
 import java.sql.SQLException;
 import java.util.Arrays;
 import java.util.HashMap;
 import java.util.HashSet;
+import java.util.HexFormat;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
@@ -206,8 +209,23 @@ public final class ContentService {
             return null;
         }
         Path file = mediaDirectory.resolve(name);
-        return Files.isRegularFile(file) ? file : null;
+        if (Files.isRegularFile(file)) {
+            return file;
+        }
+        // Stored, and not yet given its name (see uploadExercise).
+        Path pending = mediaDirectory.resolve(PENDING_SOUND + name);
+        return Files.isRegularFile(pending) ? pending : null;
     }
+
+    /**
+     * A sound in the media folder waits under this prefix and its name until its exercise is
+     * stored; one left by a kill is named, or removed when its exercise was not stored, at the
+     * next start (PeerService). Never a name the peer gives out.
+     */
+    public static final String PENDING_SOUND = ".pending-";
+
+    /** Refusal status of an upload without a session (none, ended, or one the peer no longer knows). */
+    public static final String NOT_SIGNED_IN = "-5";
 
     public Path mediaDirectory() {
         return mediaDirectory;
@@ -217,7 +235,7 @@ public final class ContentService {
 
     private static void requireUser(SessionUser user) throws Refusal {
         if (user == null) {
-            throw new Refusal("Please sign in before uploading");
+            throw new Refusal(NOT_SIGNED_IN, "Please sign in before uploading");
         }
     }
 
@@ -311,11 +329,38 @@ public final class ContentService {
         return EXTENSION.matcher(ext).matches() ? "." + ext : "";
     }
 
-    /** Stores an exercise; sound, when given, is a file in the media folder that this call takes over. */
+    /**
+     * What a user's upload of an exercise is known by: the same upload sent again (its reply
+     * lost, say) has the same key.
+     */
+    static String uploadKey(Element uploaded, boolean withSound) {
+        try {
+            MessageDigest sha = MessageDigest.getInstance("SHA-256");
+            sha.update((withSound ? "sound\n" : "none\n").getBytes(StandardCharsets.UTF_8));
+            sha.update(Xml.serialize(uploaded).getBytes(StandardCharsets.UTF_8));
+            return HexFormat.of().formatHex(sha.digest());
+        } catch (NoSuchAlgorithmException e) {
+            throw new IllegalStateException(e);
+        }
+    }
+
+    private static Reply exerciseStored(String pmid, String termPmid, String mediaPmid) {
+        return Reply.ok(Envelope.reply("uploadExerciseReply", "1", "<uploadExerciseReply>"
+                + "<exercise persistentManifestID=\"" + pmid + "\"/>"
+                + "<term persistentManifestID=\"" + termPmid + "\"/>"
+                + "<media persistentManifestID=\"" + mediaPmid + "\"/>"
+                + "<error_description/></uploadExerciseReply>"));
+    }
+
+    /**
+     * Stores an exercise; sound, when given, is a file in the media folder that this call takes
+     * over. An upload the user made before (same key) is answered with what it stored.
+     */
     public Reply uploadExercise(Element uploaded, SessionUser user, Path sound) throws Refusal, SQLException, IOException {
         requireUser(user);
         checkSupplier(uploaded, user);
         Element e = importCopy(uploaded);
+        String key = uploadKey(uploaded, sound != null);
         String term = Xml.text(e, "term", "textual_manifest", "manifestValue");
         if (term.isEmpty()) {
             throw new Refusal("The exercise has no term");
@@ -358,27 +403,37 @@ public final class ContentService {
 
         // Added to the index after everything it read, in upload order.
         awaitIndexed();
-        Path stored = null;
-        if (sound != null) {
-            stored = mediaDirectory.resolve(mediaName);
-            Files.move(sound, stored, StandardCopyOption.ATOMIC_MOVE);
-        }
         synchronized (writes) {
+            String[] earlier = store.uploadedExercise(user.userId, key);
+            if (earlier != null) {
+                // Sent again: its sound is not taken over.
+                return exerciseStored(earlier[0], earlier[1], earlier[2]);
+            }
+            // The sound is given its name once its row is stored: a kill between the two leaves
+            // a sound the next start names or removes.
+            Path pending = null;
+            if (sound != null) {
+                pending = mediaDirectory.resolve(PENDING_SOUND + mediaName);
+                Files.move(sound, pending, StandardCopyOption.ATOMIC_MOVE);
+            }
             try {
-                store.insertExercise(row);
+                store.insertExercise(row, key);
             } catch (SQLException | RuntimeException ex) {
-                if (stored != null) {
-                    Files.deleteIfExists(stored);
+                if (pending != null) {
+                    Files.deleteIfExists(pending);
                 }
                 throw ex;
             }
+            if (pending != null) {
+                try {
+                    Files.move(pending, mediaDirectory.resolve(mediaName), StandardCopyOption.ATOMIC_MOVE);
+                } catch (IOException stillPending) {
+                    // Served under its waiting name until the next start names it.
+                }
+            }
             exercises.add(pmid, lang, new String[] {term}, filters);
         }
-        return Reply.ok(Envelope.reply("uploadExerciseReply", "1", "<uploadExerciseReply>"
-                + "<exercise persistentManifestID=\"" + pmid + "\"/>"
-                + "<term persistentManifestID=\"" + termPmid + "\"/>"
-                + "<media persistentManifestID=\"" + mediaPmid + "\"/>"
-                + "<error_description/></uploadExerciseReply>"));
+        return exerciseStored(pmid, termPmid, mediaPmid);
     }
 
     /** Removes every media name from the exercise; the one it gave, or null. Refused when it gives several. */

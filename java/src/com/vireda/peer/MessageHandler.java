@@ -87,6 +87,13 @@ public final class MessageHandler {
                 null);
     }
 
+    static final String COULD_NOT_STORE = "The peer could not store the upload";
+
+    /** The answer to an upload the peer could not keep (its disk is full, say). */
+    static Reply couldNotStore() {
+        return new Reply(500, Envelope.error("error", "errorReply", "-1", COULD_NOT_STORE), null);
+    }
+
     /** A message's text, parsed once; whether the parse itself failed is kept for the answer. */
     private static final class Message {
         final Document doc;
@@ -194,7 +201,9 @@ public final class MessageHandler {
         } catch (Refusal r) {
             return Reply.ok(refusal(type, replyType, r.status(), r.getMessage()));
         } catch (SQLException | IOException | RuntimeException | StackOverflowError e) {
-            return new Reply(500, refusal(type, replyType, "-1", "The peer could not handle the request"), null);
+            boolean upload = type.startsWith("upload") && !(e instanceof RuntimeException || e instanceof Error);
+            return new Reply(500, refusal(type, replyType, "-1",
+                    upload ? COULD_NOT_STORE : "The peer could not handle the request"), null);
         }
     }
 

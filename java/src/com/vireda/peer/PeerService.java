@@ -6,9 +6,12 @@ import java.lang.management.ManagementFactory;
 import java.net.InetAddress;
 import java.net.InetSocketAddress;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.AccessDeniedException;
 import java.nio.file.DirectoryStream;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 import java.sql.SQLException;
 import java.util.ArrayList;
 import java.util.List;
@@ -87,7 +90,7 @@ public final class PeerService {
             Path media = dataDirectory.resolve("media");
             content = new ContentService(store, media);
             started = content;
-            sweepPartialFiles(media);
+            sweepMedia(media, store);
             Sessions sessions = new Sessions(settings.clock);
             handler = new MessageHandler(new AccountService(store, sessions, settings), content, sessions, settings);
 
@@ -205,13 +208,34 @@ public final class PeerService {
         store.close();
     }
 
-    private static void sweepPartialFiles(Path media) {
-        try (DirectoryStream<Path> parts = Files.newDirectoryStream(media, "*.part")) {
+    /** Received sounds wait in the media folder under this prefix and suffix until they are taken over. */
+    private static final String RECEIVED_PREFIX = "upload-";
+    private static final String RECEIVED_SUFFIX = ".part";
+
+    /**
+     * Clears what uploads cut short by the last end left in the media folder: sounds received
+     * in part or whole and never stored, and sounds waiting for their exercise's row, which get
+     * their name when the row was stored and go otherwise.
+     */
+    private static void sweepMedia(Path media, PeerStore store) {
+        try (DirectoryStream<Path> parts = Files.newDirectoryStream(media, RECEIVED_PREFIX + "*" + RECEIVED_SUFFIX)) {
             for (Path p : parts) {
                 Files.deleteIfExists(p);
             }
         } catch (IOException ignored) {
             // nothing to sweep
+        }
+        try (DirectoryStream<Path> waiting = Files.newDirectoryStream(media, ContentService.PENDING_SOUND + "*")) {
+            for (Path p : waiting) {
+                String name = p.getFileName().toString().substring(ContentService.PENDING_SOUND.length());
+                if (store.soundStored(name)) {
+                    Files.move(p, media.resolve(name), StandardCopyOption.ATOMIC_MOVE);
+                } else {
+                    Files.deleteIfExists(p);
+                }
+            }
+        } catch (IOException | SQLException e) {
+            System.err.println("The peer could not clear its media folder " + media + ": " + e.getMessage());
         }
     }
 
@@ -332,7 +356,13 @@ public final class PeerService {
         String session = request.getHeader(SESSION_HEADER);
         String address = request.getRemoteAddr();
         long wanted = messageLength;
-        Path sound = Files.createTempFile(content.mediaDirectory(), "upload-", ".part");
+        Path sound;
+        try {
+            sound = Files.createTempFile(content.mediaDirectory(), RECEIVED_PREFIX, RECEIVED_SUFFIX);
+        } catch (IOException e) {
+            BodyReader.refuse(async, timeout, least, MessageHandler.couldNotStore());
+            return;
+        }
         BodyReader.read(async, timeout, least, messageLength, sound, MAX_SOUND_BYTES, (message, copied) -> {
             if (message.length != wanted) {
                 return CompletableFuture.completedFuture(
@@ -401,6 +431,21 @@ public final class PeerService {
         return service.waitFor();
     }
 
+    /** Why the service cannot keep its data in that folder, in one sentence; null when it can. */
+    static String whyDataFolderUnusable(Path data) {
+        try {
+            Files.createDirectories(data);
+            Files.delete(Files.createTempFile(data, ".write-check-", ".tmp"));
+            return null;
+        } catch (IOException | SecurityException e) {
+            String why = e instanceof FileSystemException && ((FileSystemException) e).getReason() != null
+                    ? ((FileSystemException) e).getReason()
+                    : e instanceof AccessDeniedException ? "permission denied" : e.getMessage();
+            return "The peer service cannot start: its data folder " + data.toAbsolutePath()
+                    + " cannot be written to (" + why + ").";
+        }
+    }
+
     public static void main(String[] args) throws Exception {
         int port = -1;
         Path data = null;
@@ -430,6 +475,11 @@ public final class PeerService {
         }
         if (port < 0 || port > 65535 || data == null) {
             usage();
+        }
+        String unusable = whyDataFolderUnusable(data);
+        if (unusable != null) {
+            System.err.println(unusable);
+            System.exit(1);
         }
         if (System.getProperty(LAUNCHED) != null) {
             // Ends with the process that started it, however that one ended.

@@ -87,6 +87,9 @@ public final class PeerStore implements AutoCloseable {
             + "exercise_b TEXT NOT NULL, created INTEGER NOT NULL, doc TEXT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS idx_translations_a ON translations (exercise_a)",
         "CREATE INDEX IF NOT EXISTS idx_translations_b ON translations (exercise_b)",
+        // Which exercise each user's upload stored, so that the same upload sent again is kept once.
+        "CREATE TABLE IF NOT EXISTS exercise_uploads (uid TEXT NOT NULL, upload_key TEXT NOT NULL, "
+            + "pmid TEXT NOT NULL, PRIMARY KEY (uid, upload_key)) WITHOUT ROWID",
     };
 
     /**
@@ -116,7 +119,8 @@ public final class PeerStore implements AutoCloseable {
     public static final int READERS = Math.max(8, Math.min(32, 4 * Runtime.getRuntime().availableProcessors()));
     private static final String READER_CACHE_KIB = "1024";
 
-    private final Connection db;
+    /** The write connection; made anew when a failed write leaves it unusable. */
+    private Connection db;
     /**
      * Free read connections, the last one given back first. A read takes a turn, then a
      * connection; giving both back never waits. Turns are handed out in the order they were
@@ -143,13 +147,9 @@ public final class PeerStore implements AutoCloseable {
             throw new SQLException("Cannot open the peer data in " + dataDirectory, e);
         }
         url = "jdbc:sqlite:" + dataDirectory.resolve("peer.db").toAbsolutePath();
-        db = DriverManager.getConnection(url);
+        db = openWriter();
         try {
             try (Statement s = db.createStatement()) {
-                s.execute("PRAGMA busy_timeout=10000");
-                s.execute("PRAGMA journal_mode=WAL");
-                s.execute("PRAGMA synchronous=NORMAL");
-                db.setAutoCommit(false);
                 for (String sql : SCHEMA) {
                     s.execute(sql);
                 }
@@ -168,6 +168,21 @@ public final class PeerStore implements AutoCloseable {
             closeAll();
             throw e;
         }
+    }
+
+    /** A write connection: every statement runs in the transaction the next commit ends. */
+    private Connection openWriter() throws SQLException {
+        Connection writer = DriverManager.getConnection(url);
+        try (Statement s = writer.createStatement()) {
+            s.execute("PRAGMA busy_timeout=10000");
+            s.execute("PRAGMA journal_mode=WAL");
+            s.execute("PRAGMA synchronous=NORMAL");
+            writer.setAutoCommit(false);
+        } catch (SQLException e) {
+            writer.close();
+            throw e;
+        }
+        return writer;
     }
 
     @Override
@@ -282,12 +297,31 @@ public final class PeerStore implements AutoCloseable {
             db.commit();
             return result;
         } catch (SQLException | RuntimeException e) {
-            try {
-                db.rollback();
-            } catch (SQLException ignored) {
-                // the original failure is what matters
-            }
+            rollback(e);
             throw e;
+        }
+    }
+
+    /**
+     * Takes back the transaction that failed. SQLite takes back some failures itself (a full
+     * disk): the driver's own rollback then fails, and would leave the connection running each
+     * later statement in a transaction of its own, committed at once. Such a connection is made
+     * anew; when that fails too, each later write fails and tries again.
+     */
+    private void rollback(Exception failure) {
+        try {
+            db.rollback();
+        } catch (SQLException failed) {
+            try {
+                db.close();
+            } catch (SQLException ignored) {
+                // closing takes back whatever is left of the transaction
+            }
+            try {
+                db = openWriter();
+            } catch (SQLException notNow) {
+                failure.addSuppressed(notNow);
+            }
         }
     }
 
@@ -452,7 +486,8 @@ public final class PeerStore implements AutoCloseable {
 
     // ---- content ----
 
-    public synchronized void insertExercise(Exercise e) throws SQLException {
+    /** Stores an exercise and, when given, the key of the user's upload that stored it. */
+    public synchronized void insertExercise(Exercise e, String uploadKey) throws SQLException {
         transaction(() -> {
             try (PreparedStatement ps = db.prepareStatement("INSERT INTO exercises (pmid, term_pmid, media_pmid, uid, "
                     + "term, lang_id, media_lang_id, voice, speed_id, country_id, state_prov, locality, locale_desc, "
@@ -460,7 +495,42 @@ public final class PeerStore implements AutoCloseable {
                     + "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) {
                 insertExerciseRow(ps, e);
             }
+            if (uploadKey != null) {
+                try (PreparedStatement ps = db.prepareStatement(
+                        "INSERT INTO exercise_uploads (uid, upload_key, pmid) VALUES (?, ?, ?)")) {
+                    bind(ps, e.userId(), uploadKey, e.pmid());
+                    ps.executeUpdate();
+                }
+            }
             return null;
+        });
+    }
+
+    /**
+     * The ids (exercise, term, media) of the exercise that user's upload of that key stored, or
+     * null when none did.
+     */
+    public String[] uploadedExercise(String userId, String uploadKey) throws SQLException {
+        return read(c -> {
+            try (PreparedStatement ps = c.prepareStatement("SELECT e.pmid, e.term_pmid, e.media_pmid FROM "
+                    + "exercise_uploads u JOIN exercises e ON e.pmid = u.pmid WHERE u.uid = ? AND u.upload_key = ?")) {
+                bind(ps, userId, uploadKey);
+                try (ResultSet rs = ps.executeQuery()) {
+                    return rs.next() ? new String[] {rs.getString(1), rs.getString(2), rs.getString(3)} : null;
+                }
+            }
+        });
+    }
+
+    /** Whether a stored exercise names that sound file. */
+    public boolean soundStored(String mediaFile) throws SQLException {
+        return read(c -> {
+            try (PreparedStatement ps = c.prepareStatement("SELECT 1 FROM exercises WHERE media_file = ?")) {
+                bind(ps, mediaFile);
+                try (ResultSet rs = ps.executeQuery()) {
+                    return rs.next();
+                }
+            }
         });
     }
 

@@ -460,7 +460,7 @@ final class ClientTests {
             int late = c.uploadManifest(PeerFixture.message("uploadExercise",
                     PeerFixture.exercise("gato", "spa", "Ann", null)), "exerciseWithoutSound");
             Check.isTrue(waitFor(() -> c.isUploadXMLDone(late), 1), "answered after sign-out");
-            Check.equal("-1", Xml.text(reply(c.getUploadReply(late)), "header", "status"), "the session ended");
+            Check.equal("-5", Xml.text(reply(c.getUploadReply(late)), "header", "status"), "the session ended");
         } finally {
             PeerFixture.deleteTree(dir);
         }
@@ -489,7 +489,7 @@ final class ClientTests {
 
             int notSignedIn = c.uploadManifest(PeerFixture.message("uploadLesson", "<lesson/>"), "lesson");
             Check.isTrue(waitFor(() -> c.isUploadXMLDone(notSignedIn), 1), "refusal is an answer");
-            Check.equal("-1", Xml.text(reply(c.getUploadReply(notSignedIn)), "header", "status"), "no session");
+            Check.equal("-5", Xml.text(reply(c.getUploadReply(notSignedIn)), "header", "status"), "no session");
             Check.equal(-1, c.getDownloadStatus(notSignedIn), "an upload handle is not a download");
         } finally {
             PeerFixture.deleteTree(dir);

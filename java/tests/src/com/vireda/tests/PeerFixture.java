@@ -3,6 +3,7 @@ package com.vireda.tests;
 import java.io.IOException;
 import java.io.UncheckedIOException;
 import java.net.InetAddress;
+import java.net.Socket;
 import java.net.URI;
 import java.net.http.HttpClient;
 import java.net.http.HttpRequest;
@@ -10,9 +11,19 @@ import java.net.http.HttpResponse;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.sql.Connection;
+import java.sql.DriverManager;
+import java.sql.PreparedStatement;
+import java.sql.ResultSet;
+import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.Comparator;
 import java.util.LinkedHashMap;
+import java.util.List;
 import java.util.Map;
+import java.util.Set;
+import java.util.TreeSet;
+import java.util.stream.Collectors;
 import java.util.stream.Stream;
 
 import org.w3c.dom.Document;
@@ -69,8 +80,13 @@ final class PeerFixture implements AutoCloseable {
 
     /** A peer with these settings (null: its data folder's). */
     PeerFixture(PeerSettings settings) throws Exception {
+        this(settings, Path.of(System.getProperty("java.io.tmpdir")));
+    }
+
+    /** A peer with these settings whose data folder lies in a new folder under parent. */
+    PeerFixture(PeerSettings settings, Path parent) throws Exception {
         this.settings = settings;
-        dir = Files.createTempDirectory("vireda-peer-test");
+        dir = Files.createTempDirectory(parent, "vireda-peer-test");
         peer = PeerService.start(InetAddress.getLoopbackAddress(), 0, dir.resolve("data"), settings);
     }
 
@@ -172,6 +188,99 @@ final class PeerFixture implements AutoCloseable {
         Answer a = send(user, "uploadExercise", exercise(term, lang, voice, null));
         Check.equal("1", a.status(), "upload of " + term + ": " + a.text);
         return Xml.attr(a.element("body", "uploadExerciseReply", "exercise"), "persistentManifestID");
+    }
+
+    /** The bytes of an upload of an exercise with its sound: the message, then the sound. */
+    static byte[] uploadBody(String exerciseXml, byte[] sound) {
+        byte[] message = message("uploadExercise", exerciseXml).getBytes(StandardCharsets.UTF_8);
+        byte[] body = Arrays.copyOf(message, message.length + sound.length);
+        System.arraycopy(sound, 0, body, message.length, sound.length);
+        return body;
+    }
+
+    /** Uploads an exercise as that user, with its sound when one is given (null: without). */
+    Answer upload(String asUser, String exerciseXml, byte[] sound) {
+        if (sound == null) {
+            return send(asUser, "uploadExercise", exerciseXml);
+        }
+        Map<String, String> headers = new LinkedHashMap<>();
+        if (sessions.containsKey(asUser)) {
+            headers.put("X-Vireda-Session", sessions.get(asUser));
+        }
+        headers.put("X-Vireda-Message-Length",
+                Integer.toString(message("uploadExercise", exerciseXml).getBytes(StandardCharsets.UTF_8).length));
+        return post("/upload", uploadBody(exerciseXml, sound), headers);
+    }
+
+    /**
+     * Uploads as upload does, over a connection of its own that is closed once the peer holds
+     * one exercise more, its reply unread: a reply lost on the way.
+     */
+    void uploadLosingTheReply(String asUser, String exerciseXml, byte[] sound) throws Exception {
+        int before = peer.store().count("exercises");
+        byte[] body = sound == null ? message("uploadExercise", exerciseXml).getBytes(StandardCharsets.UTF_8)
+                : uploadBody(exerciseXml, sound);
+        StringBuilder head = new StringBuilder("POST ").append(sound == null ? "/message" : "/upload")
+                .append(" HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: ").append(body.length).append("\r\n");
+        if (sessions.containsKey(asUser)) {
+            head.append("X-Vireda-Session: ").append(sessions.get(asUser)).append("\r\n");
+        }
+        if (sound != null) {
+            head.append("X-Vireda-Message-Length: ").append(body.length - sound.length).append("\r\n");
+        }
+        head.append("\r\n");
+        try (Socket s = new Socket(InetAddress.getLoopbackAddress(), peer.port())) {
+            s.getOutputStream().write(head.toString().getBytes(StandardCharsets.US_ASCII));
+            s.getOutputStream().write(body);
+            s.getOutputStream().flush();
+            long end = System.nanoTime() + 10_000_000_000L;
+            while (peer.store().count("exercises") == before) {
+                Check.isTrue(System.nanoTime() - end < 0, "the upload is stored");
+                Thread.sleep(5);
+            }
+        }
+    }
+
+    /** The rows an SQL query of the peer's database gives, each as its columns' texts. */
+    List<List<String>> rows(String sql, Object... values) throws Exception {
+        return rows(dir.resolve("data"), sql, values);
+    }
+
+    static List<List<String>> rows(Path data, String sql, Object... values) throws Exception {
+        List<List<String>> rows = new ArrayList<>();
+        try (Connection db = DriverManager.getConnection("jdbc:sqlite:" + data.resolve("peer.db"));
+                PreparedStatement ps = db.prepareStatement(sql)) {
+            for (int i = 0; i < values.length; i++) {
+                ps.setObject(i + 1, values[i]);
+            }
+            try (ResultSet rs = ps.executeQuery()) {
+                int columns = rs.getMetaData().getColumnCount();
+                while (rs.next()) {
+                    List<String> row = new ArrayList<>();
+                    for (int c = 1; c <= columns; c++) {
+                        row.add(rs.getString(c));
+                    }
+                    rows.add(row);
+                }
+            }
+        }
+        return rows;
+    }
+
+    /** The names of the files in the media folder of that data folder. */
+    static Set<String> mediaFiles(Path data) throws IOException {
+        try (Stream<Path> files = Files.list(data.resolve("media"))) {
+            return files.map(p -> p.getFileName().toString()).collect(Collectors.toCollection(TreeSet::new));
+        }
+    }
+
+    /** The sound files the stored exercises of that data folder name. */
+    static Set<String> namedSounds(Path data) throws Exception {
+        Set<String> named = new TreeSet<>();
+        for (List<String> r : rows(data, "SELECT media_file FROM exercises WHERE media_file IS NOT NULL")) {
+            named.add(r.get(0));
+        }
+        return named;
     }
 
     Map<String, Integer> counts() throws Exception {

@@ -9,6 +9,7 @@ import java.net.http.HttpResponse;
 import java.nio.charset.StandardCharsets;
 import java.time.Duration;
 import java.nio.file.Files;
+import java.nio.file.Path;
 import java.sql.Connection;
 import java.sql.DriverManager;
 import java.sql.ResultSet;
@@ -17,6 +18,7 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.Map;
+import java.util.Set;
 import java.util.concurrent.atomic.AtomicLong;
 
 import org.w3c.dom.Element;
@@ -61,6 +63,8 @@ public final class PeerTests {
         int failed;
         if (group.equals("client")) {
             failed = run("client", ClientTests.cases());
+        } else if (group.equals("disk")) {
+            failed = run("disk", FullDiskTests.cases());
         } else if (group.equals("slow")) {
             failed = run("slow", new Object[][] {
                 {"slowClientsDoNotStopTheService", (Case) PeerTests::slowClientsDoNotStopTheService},
@@ -104,6 +108,9 @@ public final class PeerTests {
                 {"aTranslationPairIsKeptOnce", (Case) PeerTests::aTranslationPairIsKeptOnce},
                 {"uploadsAndFeedbackAreThrottled", (Case) PeerTests::uploadsAndFeedbackAreThrottled},
                 {"everyMediaNameIsChecked", (Case) PeerTests::everyMediaNameIsChecked},
+                {"aRetriedUploadIsKeptOnce", (Case) PeerTests::aRetriedUploadIsKeptOnce},
+                {"aKillBeforeTheCommitLeavesNoSound", (Case) PeerTests::aKillBeforeTheCommitLeavesNoSound},
+                {"storedSoundsOutliveARestart", (Case) PeerTests::storedSoundsOutliveARestart},
                 {"soundRuleMatchesThePlayer", (Case) SoundRuleTests::rulesMatchThePlayer},
             });
         }
@@ -135,7 +142,7 @@ public final class PeerTests {
                 {null, "exerciseQuery", "<term>cas</term><query_langID>spa</query_langID>", "1", "exerciseQueryReply"},
                 {null, "lessonQuery", "<title/><description/><query_langID>spa</query_langID>", "1",
                     "lessonQueryReply"},
-                {null, "uploadExercise", PeerFixture.exercise("perro", "spa", "x", null), "-1", "uploadExerciseReply"},
+                {null, "uploadExercise", PeerFixture.exercise("perro", "spa", "x", null), "-5", "uploadExerciseReply"},
                 {"ann_lee", "uploadExercise", PeerFixture.exercise("", "spa", "x", null), "-1", "uploadExerciseReply"},
                 {"ann_lee", "uploadLesson", PeerFixture.lesson("L", "d", "spa", ex), "1", "uploadLessonReply"},
                 {"ann_lee", "uploadLesson", PeerFixture.lesson("L", "d", "spa", "0"), "-1", "uploadLessonReply"},
@@ -245,7 +252,8 @@ public final class PeerTests {
             f.userId("bob_ray", "pw");
             Map<String, Integer> before = f.counts();
             // session user, supplier named in the manifest, status
-            String[][] rows = {{null, null, "-1"}, {null, ann, "-1"}, {"bob_ray", ann, "-1"}, {"ann_lee", "-1", "-1"}};
+            // (-5: not signed in)
+            String[][] rows = {{null, null, "-5"}, {null, ann, "-5"}, {"bob_ray", ann, "-1"}, {"ann_lee", "-1", "-1"}};
             for (String[] r : rows) {
                 PeerFixture.Answer a = f.send(r[0], "uploadExercise", PeerFixture.exercise("t", "spa", "v", r[1]));
                 Check.equal(r[2], a.status(), "upload as " + r[0] + " for " + r[1]);
@@ -840,7 +848,7 @@ public final class PeerTests {
             try (com.vireda.peer.PeerStore store = new com.vireda.peer.PeerStore(data)) {
                 store.insertExercise(new com.vireda.peer.PeerStore.Exercise("LATE-1", "LATE-T", "LATE-M", "u",
                         "ventanilla", "spa", new String[] {"spa", "", "", "", "", "", "", "", ""}, null,
-                        "<exercise><manifest persistentManifestID=\"LATE-1\"/></exercise>"));
+                        "<exercise><manifest persistentManifestID=\"LATE-1\"/></exercise>"), null);
             }
             f.peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0, data, null);
             // Until then searches read the store.
@@ -1167,6 +1175,12 @@ public final class PeerTests {
             f.login("ann_lee", "pw");
             String id = f.uploadExercise("ann_lee", "ventana", "spa", "Ann");
             f.restart();
+            // Sessions end with the service: an upload with the earlier one is asked to sign in again.
+            PeerFixture.Answer earlier = f.send("ann_lee", "uploadExercise", PeerFixture.exercise("puerta", "spa",
+                    "Ann", null));
+            Check.equal("-5", earlier.status(), "upload in the earlier session");
+            Check.equal("Please sign in before uploading", earlier.at("body", "uploadExerciseReply",
+                    "error_description"), "asked to sign in");
             Check.equal("1", f.login("ann_lee", "pw").status(), "login after restart");
             Check.equal("-1", f.register("ANN_LEE", "x", "").status(), "name still taken");
             PeerFixture.Answer q = f.send(null, "exerciseQuery", "<term>vent</term><query_langID>spa</query_langID>");
@@ -1244,7 +1258,7 @@ public final class PeerTests {
             Check.equal("1", f.send("ann_lee", "uploadExercise", upload).status(), "a day after its last use");
             now.addAndGet(Sessions.IDLE_LIMIT_MILLIS + 1);
             PeerFixture.Answer expired = f.send("ann_lee", "uploadExercise", upload);
-            Check.equal("-1", expired.status(), "unused for a day");
+            Check.equal("-5", expired.status(), "unused for a day");
             Check.equal("Please sign in before uploading", expired.at("body", "uploadExerciseReply",
                     "error_description"), "asked to sign in");
             f.login("ann_lee", "pw");
@@ -1256,7 +1270,7 @@ public final class PeerTests {
                     "<username>ann_lee</username><password>pw</password>").getBytes(StandardCharsets.UTF_8), headers);
             Check.equal("1", again.status(), "third sign-in");
             f.sessions.put("ann_lee", second);
-            Check.equal("-1", f.send("ann_lee", "uploadExercise", upload).status(), "earlier session ended");
+            Check.equal("-5", f.send("ann_lee", "uploadExercise", upload).status(), "earlier session ended");
             Check.isTrue(!first.equals(second), "new token each sign-in");
         }
     }
@@ -1271,7 +1285,7 @@ public final class PeerTests {
             PeerFixture.Answer out = f.send("ann_lee", "logout", "");
             Check.equal("1", out.status(), "signed out");
             Check.equal("", out.session, "the client is told to forget its token");
-            Check.equal("-1", f.send("ann_lee", "uploadExercise", upload).status(), "token ended");
+            Check.equal("-5", f.send("ann_lee", "uploadExercise", upload).status(), "token ended");
             Check.equal("1", f.send("bob_ray", "uploadExercise", upload).status(), "another user's session stays");
             Check.equal("1", f.send(null, "logout", "").status(), "signing out without a session");
         }
@@ -1615,17 +1629,21 @@ public final class PeerTests {
             f.register("bob_ray", "pw", "");
             f.login("ann_lee", "pw");
             f.login("bob_ray", "pw");
-            String upload = PeerFixture.exercise("casa", "spa", "Ann", null);
-            for (int i = 0; i < 3; i++) {
-                Check.equal("1", f.send("ann_lee", "uploadExercise", upload).status(), "upload " + i);
+            // Each upload a different exercise: one sent again is kept once.
+            String[] uploads = new String[6];
+            for (int i = 0; i < uploads.length; i++) {
+                uploads[i] = PeerFixture.exercise("casa " + i, "spa", "Ann", null);
             }
-            PeerFixture.Answer refused = f.send("ann_lee", "uploadExercise", upload);
+            for (int i = 0; i < 3; i++) {
+                Check.equal("1", f.send("ann_lee", "uploadExercise", uploads[i]).status(), "upload " + i);
+            }
+            PeerFixture.Answer refused = f.send("ann_lee", "uploadExercise", uploads[3]);
             Check.equal("-4", refused.status(), "the account's limit");
             Check.isTrue(refused.at("body", "uploadExerciseReply", "error_description").startsWith("Too many uploads"),
                     "explained: " + refused.text);
-            Check.equal("1", f.send("bob_ray", "uploadExercise", upload).status(), "another account");
-            Check.equal("1", f.send("bob_ray", "uploadExercise", upload).status(), "another account again");
-            Check.equal("-4", f.send("bob_ray", "uploadExercise", upload).status(), "the address's limit");
+            Check.equal("1", f.send("bob_ray", "uploadExercise", uploads[3]).status(), "another account");
+            Check.equal("1", f.send("bob_ray", "uploadExercise", uploads[4]).status(), "another account again");
+            Check.equal("-4", f.send("bob_ray", "uploadExercise", uploads[5]).status(), "the address's limit");
             Check.equal(5, f.counts().get("exercises"), "exercises stored");
 
             Check.equal("1", f.send("ann_lee", "feedback", "<comment>one</comment>").status(), "feedback 1");
@@ -1670,6 +1688,119 @@ public final class PeerTests {
                     "<persistentManifestID>" + pmid + "</persistentManifestID>");
             Check.isTrue(!d.text.contains("mediaManifestFileName") && !d.text.contains("passwd"),
                     "no media name given out: " + d.text);
+        }
+    }
+
+    /**
+     * An upload whose reply was lost after the peer stored it is sent again: the peer answers with
+     * the ids it gave the first time and keeps the exercise once. Another user's, or a changed
+     * one, is stored anew.
+     */
+    static void aRetriedUploadIsKeptOnce() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            f.register("ann_lee", "pw", "");
+            f.register("bob_ray", "pw", "");
+            f.login("ann_lee", "pw");
+            f.login("bob_ray", "pw");
+            byte[] sound = SoundRuleTests.wav(1, 1, 16000, 16, new byte[400]);
+            String casa = PeerFixture.exercise("casa", "spa", "Ann", null);
+            String perro = PeerFixture.exercise("perro", "spa", "Ann", null);
+            String gato = PeerFixture.exercise("gato", "spa", "Ann", null);
+            String mesa = PeerFixture.exercise("mesa", "spa", "Ann", null);
+            // what, sent first by, what, its sound, sent again by, what, its sound, kept once
+            Object[][] rows = {
+                {"with its sound", "ann_lee", casa, sound, "ann_lee", casa, sound, true},
+                {"without a sound", "ann_lee", perro, null, "ann_lee", perro, null, true},
+                {"by another user", "ann_lee", gato, sound, "bob_ray", gato, sound, false},
+                {"changed", "ann_lee", mesa, null, "ann_lee", mesa.replace("mesa", "mesas"), null, false},
+            };
+            for (Object[] r : rows) {
+                String what = (String) r[0];
+                int before = f.counts().get("exercises");
+                f.uploadLosingTheReply((String) r[1], (String) r[2], (byte[]) r[3]);
+                List<String> first = f.rows("SELECT pmid, term_pmid, media_pmid FROM exercises ORDER BY rowid DESC "
+                        + "LIMIT 1").get(0);
+                PeerFixture.Answer again = f.upload((String) r[4], (String) r[5], (byte[]) r[6]);
+                Check.equal("1", again.status(), what + ": answered " + again.text);
+                List<String> answered = new ArrayList<>();
+                for (String part : new String[] {"exercise", "term", "media"}) {
+                    answered.add(Xml.attr(again.element("body", "uploadExerciseReply", part), "persistentManifestID"));
+                }
+                boolean once = (Boolean) r[7];
+                Check.equal(before + (once ? 1 : 2), f.counts().get("exercises"), what + ": exercises kept");
+                Check.equal(once, first.equals(answered), what + ": the first ids answered " + answered);
+            }
+            Path data = f.dir.resolve("data");
+            Check.equal(PeerFixture.namedSounds(data), PeerFixture.mediaFiles(data), "each sound kept with its row");
+        }
+    }
+
+    /**
+     * The peer is stopped as a kill stops it while an upload's sound is in the media folder and
+     * its row not yet committed: started again on what its disk held then, it keeps no sound
+     * without its row. The row's commit waits while the test holds the store.
+     */
+    static void aKillBeforeTheCommitLeavesNoSound() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            f.register("ann_lee", "pw", "");
+            f.login("ann_lee", "pw");
+            byte[] sound = SoundRuleTests.wav(1, 1, 16000, 16, new byte[400]);
+            Check.equal("1", f.upload("ann_lee", PeerFixture.exercise("casa", "spa", "Ann", null), sound).status(),
+                    "one stored before");
+            Path data = f.dir.resolve("data");
+            Path killed = f.dir.resolve("killed");
+            Set<String> before = PeerFixture.mediaFiles(data);
+            java.util.concurrent.CompletableFuture<PeerFixture.Answer> upload;
+            synchronized (f.peer.store()) {
+                upload = java.util.concurrent.CompletableFuture.supplyAsync(
+                        () -> f.upload("ann_lee", PeerFixture.exercise("perro", "spa", "Ann", null), sound));
+                long end = System.nanoTime() + 10_000_000_000L;
+                while (PeerFixture.mediaFiles(data).stream().noneMatch(
+                        n -> !before.contains(n) && !n.matches("upload-.*\\.part"))) {
+                    Check.isTrue(System.nanoTime() - end < 0, "the sound is moved before the row is stored");
+                    Thread.sleep(2);
+                }
+                // What the disk holds at a kill; the database's shared memory is made anew.
+                try (java.util.stream.Stream<Path> all = Files.walk(data)) {
+                    for (Path p : (Iterable<Path>) all::iterator) {
+                        if (!p.getFileName().toString().endsWith("-shm")) {
+                            Files.copy(p, killed.resolve(data.relativize(p).toString()));
+                        }
+                    }
+                }
+            }
+            Check.equal("1", upload.get().status(), "the upload goes on");
+            com.vireda.peer.PeerService again = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0,
+                    killed, null);
+            try {
+                Check.equal(1, again.store().count("exercises"), "rows after the kill");
+                Check.equal(PeerFixture.namedSounds(killed), PeerFixture.mediaFiles(killed),
+                        "sounds after the next start");
+            } finally {
+                again.stop();
+            }
+        }
+    }
+
+    /** A stored sound is kept over a restart whatever the extension its upload named. */
+    static void storedSoundsOutliveARestart() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            f.register("ann_lee", "pw", "");
+            f.login("ann_lee", "pw");
+            byte[] sound = SoundRuleTests.wav(1, 1, 16000, 16, new byte[400]);
+            String[] names = {"rec.wav", "rec.part", "REC.PART", "rec", "rec.pending"};
+            List<String> stored = new ArrayList<>();
+            for (String name : names) {
+                String doc = PeerFixture.exercise("casa " + name, "spa", "Ann", null).replace("rec.wav", name);
+                PeerFixture.Answer a = f.upload("ann_lee", doc, sound);
+                Check.equal("1", a.status(), name + " stored: " + a.text);
+                String pmid = Xml.attr(a.element("body", "uploadExerciseReply", "exercise"), "persistentManifestID");
+                stored.add(f.rows("SELECT media_file FROM exercises WHERE pmid = ?", pmid).get(0).get(0));
+            }
+            f.restart();
+            for (int i = 0; i < names.length; i++) {
+                Check.equal(200, f.get("/media/" + stored.get(i)), names[i] + " served as " + stored.get(i));
+            }
         }
     }
 
