@@ -298,7 +298,7 @@ public final class PeerService {
             return;
         }
         String session = request.getHeader(SESSION_HEADER);
-        String address = request.getRemoteAddr();
+        InetAddress address = client(request);
         BodyReader.read(async, timeout, least, MAX_MESSAGE_BYTES, null, 0,
                 (body, none) -> handler.answer(new String(body, StandardCharsets.UTF_8), session, address, searching));
     }
@@ -330,7 +330,7 @@ public final class PeerService {
             return;
         }
         String session = request.getHeader(SESSION_HEADER);
-        String address = request.getRemoteAddr();
+        InetAddress address = client(request);
         long wanted = messageLength;
         Path sound = Files.createTempFile(content.mediaDirectory(), "upload-", ".part");
         BodyReader.read(async, timeout, least, messageLength, sound, MAX_SOUND_BYTES, (message, copied) -> {
@@ -354,9 +354,13 @@ public final class PeerService {
             sendPlain(response, 404, "no such sound file");
             return;
         }
+        sounds.send(request.startAsync(), file, AddressGroup.of(client(request)));
+    }
+
+    /** The address of the request's client; null when unknown. */
+    private static InetAddress client(HttpServletRequest request) {
         InetSocketAddress from = Request.getBaseRequest(request).getRemoteInetSocketAddress();
-        sounds.send(request.startAsync(), file, from == null || from.getAddress() == null ? ""
-                : AddressGroup.of(from.getAddress()));
+        return from == null ? null : from.getAddress();
     }
 
     // ---- stand-alone ----

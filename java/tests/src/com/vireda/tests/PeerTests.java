@@ -95,6 +95,7 @@ public final class PeerTests {
                 {"sessionsEndAfterADayUnused", (Case) PeerTests::sessionsEndAfterADayUnused},
                 {"signOutEndsTheSession", (Case) PeerTests::signOutEndsTheSession},
                 {"ratesArePerAddress", (Case) PeerTests::ratesArePerAddress},
+                {"ratesCountAnAddressGroup", (Case) PeerTests::ratesCountAnAddressGroup},
                 {"suggestionsKeepNoUser", (Case) PeerTests::suggestionsKeepNoUser},
                 {"reminderMailsAOneTimePassword", (Case) PeerTests::reminderMailsAOneTimePassword},
                 {"remindersAreLimitedAndTellNoNames", (Case) PeerTests::remindersAreLimitedAndTellNoNames},
@@ -668,7 +669,7 @@ public final class PeerTests {
             java.util.function.Function<String, java.util.concurrent.CompletableFuture<com.vireda.peer.Reply>> ask =
                     term -> handler.answer(PeerFixture.message("exerciseQuery", "<term>" + term + "</term>"
                             + "<query_langID>spa</query_langID><max_results>20</max_results><page_num>1</page_num>"),
-                            null, "127.0.0.1", waiting::add);
+                            null, InetAddress.getLoopbackAddress(), waiting::add);
             java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> first = ask.apply("gato");
             java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> second = ask.apply("perro");
             Check.isTrue(!first.isDone() && !second.isDone(), "searches wait for a searching thread");
@@ -684,7 +685,7 @@ public final class PeerTests {
             };
             for (Object[] r : atOnce) {
                 java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> a = handler.answer((String) r[0], null,
-                        "127.0.0.1", waiting::add);
+                        InetAddress.getLoopbackAddress(), waiting::add);
                 Check.isTrue(a.isDone(), "answered at once: " + r[0]);
                 Check.isTrue(r[1] == null ? a.get().httpStatus == 400 : a.get().text().contains((String) r[1]),
                         "answer to " + r[0] + ": " + a.get().text());
@@ -698,7 +699,8 @@ public final class PeerTests {
             Check.isTrue(second.get().text().contains(perro), second.get().text());
 
             java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> refused = handler.answer(
-                    PeerFixture.message("lessonQuery", "<title>x</title>"), null, "127.0.0.1", task -> {
+                    PeerFixture.message("lessonQuery", "<title>x</title>"), null, InetAddress.getLoopbackAddress(),
+                    task -> {
                         throw new java.util.concurrent.RejectedExecutionException("stopping");
                     });
             Check.equal(500, refused.get().httpStatus, "a search the stopping peer cannot take");
@@ -1299,6 +1301,76 @@ public final class PeerTests {
                     "explained: " + busy.text);
             Check.equal(3, f.counts().get("users"), "users stored");
             Check.equal(200, f.get("/ping"), "other requests still served");
+        }
+    }
+
+    /**
+     * Each limit per address counts a client by its address group: two addresses of one IPv6
+     * /64, or an IPv4 address and the same one mapped into IPv6, share one limit; an address of
+     * another group has its own.
+     */
+    static void ratesCountAnAddressGroup() throws Exception {
+        int limit = 3;
+        PeerSettings settings = new PeerSettings();
+        settings.registrationsPerAddress = limit;
+        settings.signInsPerAddress = limit;
+        settings.remindersPerAddress = limit;
+        settings.uploadsPerAddress = limit;
+        settings.feedbackPerAddress = limit;
+        // Reminders are counted before any mail is sent; the names asked for are not registered.
+        settings.smtpHost = "127.0.0.1";
+        byte[] mapped = new byte[16];
+        mapped[10] = (byte) 0xFF;
+        mapped[11] = (byte) 0xFF;
+        mapped[12] = 127;
+        mapped[15] = 9;
+        // one group's two addresses, another group's address
+        InetAddress[][] groups = {
+            {InetAddress.getByName("2001:db8:0:7::1"), InetAddress.getByName("2001:db8:0:7:ffff:ffff:ffff:fffe"),
+                InetAddress.getByName("2001:db8:0:8::1")},
+            {InetAddress.getByName("127.0.0.9"), java.net.Inet6Address.getByAddress(null, mapped, null),
+                InetAddress.getByName("127.0.0.10")},
+        };
+        // what, message type, the body of the i-th request
+        Object[][] rows = {
+            {"registrations", "register", (java.util.function.IntFunction<String>) i -> "<general><username>user_r"
+                + i + "</username><password>pw</password></general>"},
+            {"sign-ins", "login", (java.util.function.IntFunction<String>) i -> "<username>ann_lee</username>"
+                + "<password>pw</password>"},
+            {"reminders", "passwordReminder", (java.util.function.IntFunction<String>) i -> "<username>nobody_"
+                + i + "</username>"},
+            {"uploads", "uploadExercise", (java.util.function.IntFunction<String>) i -> PeerFixture.exercise(
+                "casa" + i, "spa", "Ann", null)},
+            {"suggestions", "feedback", (java.util.function.IntFunction<String>) i -> "<comment>note " + i
+                + "</comment>"},
+        };
+        try (PeerFixture f = new PeerFixture(settings)) {
+            f.register("ann_lee", "pw", "");
+            int n = 0;
+            for (Object[] r : rows) {
+                for (InetAddress[] g : groups) {
+                    String what = r[0] + " from " + g[0].getHostAddress() + " and " + g[1].getHostAddress();
+                    Sessions sessions = new Sessions();
+                    com.vireda.peer.MessageHandler handler = new com.vireda.peer.MessageHandler(
+                            new com.vireda.peer.AccountService(f.peer.store(), sessions, settings), f.peer.content(),
+                            sessions, settings);
+                    String session = handler.handle(PeerFixture.message("login", "<username>ann_lee</username>"
+                            + "<password>pw</password>"), null, null, InetAddress.getByName("127.0.0.1"))
+                            .session;
+                    java.util.function.BiFunction<InetAddress, Integer, String> ask = (from, i) -> {
+                        com.vireda.peer.Reply reply = handler.handle(PeerFixture.message((String) r[1],
+                                ((java.util.function.IntFunction<String>) r[2]).apply(i)), session, null, from);
+                        return Xml.text(Xml.parse(reply.text()).getDocumentElement(), "header", "status");
+                    };
+                    for (int i = 0; i < limit; i++) {
+                        String status = ask.apply(g[i % 2], n++);
+                        Check.isTrue(!status.equals("-4"), what + ": request " + i + " within the limit");
+                    }
+                    Check.equal("-4", ask.apply(g[1], n++), what + ": one more from the second address");
+                    Check.equal("-4", ask.apply(g[0], n++), what + ": one more from the first address");
+                    Check.isTrue(!ask.apply(g[2], n++).equals("-4"), what + ": another group has its own limit");
+                }
+            }
         }
     }
 
