@@ -50,6 +50,7 @@ final class AttackTests {
             {"tlsRefusesRenegotiationAndCbc", (PeerTests.Case) AttackTests::tlsRefusesRenegotiationAndCbc},
             {"slowSoundReadersHoldNoWorkers", (PeerTests.Case) AttackTests::slowSoundReadersHoldNoWorkers},
             {"tricklingHeadersAreCutOff", (PeerTests.Case) AttackTests::tricklingHeadersAreCutOff},
+            {"aHeaderBegunAsItsCheckEndsIsCutOff", (PeerTests.Case) AttackTests::aHeaderBegunAsItsCheckEndsIsCutOff},
             {"soundsInFlightAreBoundedPerAddress", (PeerTests.Case) AttackTests::soundsInFlightAreBoundedPerAddress},
             {"waitingSoundsArePerAddressAndCapped", (PeerTests.Case) AttackTests::waitingSoundsArePerAddressAndCapped},
             {"anEndedWaitingSoundPassesItsTurnOn", (PeerTests.Case) AttackTests::anEndedWaitingSoundPassesItsTurnOn},
@@ -531,25 +532,9 @@ final class AttackTests {
                     if (row[1].equals("pipelined")) {
                         Check.isTrue(answerWithin(s, (int) OUTAGE.toMillis()).endsWith("ok"), what + ": first answer");
                     }
-                    String answer = "";
-                    int sent = 0;
-                    while (answer.isEmpty() && sent < (Integer) row[3]) {
-                        answer = answerWithin(s, (Integer) row[4]);
-                        if (answer.isEmpty()) {
-                            try {
-                                out.write(("X-Line-" + sent++ + ": a\r\n").getBytes(StandardCharsets.US_ASCII));
-                                out.flush();
-                            } catch (IOException e) {
-                                answer = "closed";
-                            }
-                        }
-                    }
-                    long cutAfter = (System.nanoTime() - started) / 1_000_000;
+                    String answer = trickleLines(s, (Integer) row[3], (Integer) row[4]);
                     if ((Boolean) row[5]) {
-                        Check.isTrue(answer.equals("closed") || answer.startsWith("HTTP/1.1 408"),
-                                what + ": cut off, not <" + answer + "> after " + sent + " lines");
-                        Check.isTrue(cutAfter >= settings.headerTimeoutMillis && cutAfter < 4 * settings.headerTimeoutMillis,
-                                what + ": cut off after " + cutAfter + " ms, its deadline " + settings.headerTimeoutMillis);
+                        checkCutOff(answer, started, settings.headerTimeoutMillis, what);
                     } else {
                         Check.equal("", answer, what + ": nothing said before the header's end");
                         out.write("\r\n".getBytes(StandardCharsets.US_ASCII));
@@ -561,6 +546,151 @@ final class AttackTests {
                 }
             }
         }
+    }
+
+    /**
+     * Sends a header line every so many milliseconds, at most that many, until the peer says
+     * something: what it said (see answerWithin), or "" when it said nothing.
+     */
+    static String trickleLines(Socket s, int lines, int everyMillis) throws IOException {
+        String answer = "";
+        for (int sent = 0; answer.isEmpty() && sent < lines; sent++) {
+            answer = answerWithin(s, everyMillis);
+            if (answer.isEmpty()) {
+                try {
+                    s.getOutputStream().write(("X-Line-" + sent + ": a\r\n").getBytes(StandardCharsets.US_ASCII));
+                    s.getOutputStream().flush();
+                } catch (IOException e) {
+                    answer = "closed";
+                }
+            }
+        }
+        return answer;
+    }
+
+    /** The answer shows a connection cut off at its deadline from started (System.nanoTime()). */
+    static void checkCutOff(String answer, long started, long deadlineMillis, String what) {
+        long cutAfter = (System.nanoTime() - started) / 1_000_000;
+        Check.isTrue(answer.equals("closed") || answer.startsWith("HTTP/1.1 408"), what + ": cut off, not <" + answer
+                + ">");
+        Check.isTrue(cutAfter >= deadlineMillis && cutAfter < 4 * deadlineMillis, what + ": cut off after " + cutAfter
+                + " ms, its deadline " + deadlineMillis);
+    }
+
+    /**
+     * A header whose first bytes come just as a check of the connection ends (it found the
+     * connection between requests and is about to clear its flag), and then nothing more, is
+     * cut off at its deadline. The stand-alone peer runs under a debugger, which holds the
+     * check there until the next header's first bytes have been read and have found the check
+     * still scheduled.
+     */
+    static void aHeaderBegunAsItsCheckEndsIsCutOff() throws Exception {
+        Path dir = Files.createTempDirectory("vireda-header-check");
+        com.sun.jdi.VirtualMachine vm = null;
+        try {
+            Path data = dir.resolve("data");
+            Files.createDirectories(data);
+            long deadline = 1000;
+            Files.writeString(data.resolve(PeerSettings.FILE_NAME), "http.headerTimeoutMillis=" + deadline + "\n");
+            com.sun.jdi.connect.LaunchingConnector launcher = com.sun.jdi.Bootstrap.virtualMachineManager()
+                    .defaultConnector();
+            java.util.Map<String, com.sun.jdi.connect.Connector.Argument> arguments = launcher.defaultArguments();
+            String jar = System.getProperty("java.class.path").split(java.io.File.pathSeparator)[0];
+            arguments.get("options").setValue("-Xmx128m -cp \"" + jar + "\"");
+            arguments.get("main").setValue("com.vireda.peer.PeerService --port 0 --data \"" + data + "\"");
+            vm = launcher.launch(arguments);
+            nextEvent(vm, null).resume();
+            int port = listeningPort(vm.process());
+            try (Socket s = connect("127.0.8.20", port)) {
+                OutputStream out = s.getOutputStream();
+                byte[] start = "GET /ping HTTP/1.1\r\n".getBytes(StandardCharsets.US_ASCII);
+                out.write(start);
+                out.flush();
+                com.sun.jdi.ObjectReference flag = checkFlag(vm);
+                com.sun.jdi.ReferenceType atomic = vm.classesByName("java.util.concurrent.atomic.AtomicBoolean").get(0);
+                com.sun.jdi.request.EventRequestManager requests = vm.eventRequestManager();
+                com.sun.jdi.request.BreakpointRequest clearing = requests.createBreakpointRequest(
+                        atomic.methodsByName("set").get(0).location());
+                com.sun.jdi.request.BreakpointRequest claiming = requests.createBreakpointRequest(
+                        atomic.methodsByName("compareAndSet").get(0).location());
+                // Each of them holds the first thread that comes to it with the flag, once.
+                for (com.sun.jdi.request.BreakpointRequest r : List.of(clearing, claiming)) {
+                    r.addInstanceFilter(flag);
+                    r.addCountFilter(1);
+                    r.setSuspendPolicy(com.sun.jdi.request.EventRequest.SUSPEND_EVENT_THREAD);
+                }
+                clearing.enable();
+                out.write("Host: 127.0.0.1\r\n\r\n".getBytes(StandardCharsets.US_ASCII));
+                out.flush();
+                Check.isTrue(answerWithin(s, (int) OUTAGE.toMillis()).endsWith("ok"), "the first request answered");
+                // The first header's check found the connection between requests; it is held before it clears.
+                com.sun.jdi.event.EventSet check = nextEvent(vm, clearing);
+                claiming.enable();
+                long begun = System.nanoTime();
+                out.write(start);
+                out.flush();
+                // The next header's first bytes are read and look for a scheduled check: one still is.
+                com.sun.jdi.event.EventSet claim = nextEvent(vm, claiming);
+                com.sun.jdi.request.StepRequest stepOut = requests.createStepRequest(
+                        ((com.sun.jdi.event.LocatableEvent) claim.iterator().next()).thread(),
+                        com.sun.jdi.request.StepRequest.STEP_LINE, com.sun.jdi.request.StepRequest.STEP_OUT);
+                stepOut.addCountFilter(1);
+                stepOut.enable();
+                claim.resume();
+                nextEvent(vm, stepOut).resume();
+                check.resume();
+                // Nothing more comes: the header is cut off at its deadline, not left to the idle time-out.
+                checkCutOff(answerWithin(s, (int) (4 * deadline)), begun, deadline, "the next header");
+            }
+        } finally {
+            if (vm != null) {
+                Process peer = vm.process();
+                try {
+                    vm.exit(0);
+                } catch (com.sun.jdi.VMDisconnectedException e) {
+                    // gone already
+                }
+                peer.destroy();
+                peer.waitFor();
+            }
+            PeerFixture.deleteTree(dir);
+        }
+    }
+
+    /** The debugged peer's next events that request asked for (null: the start); the others go on. */
+    static com.sun.jdi.event.EventSet nextEvent(com.sun.jdi.VirtualMachine vm, com.sun.jdi.request.EventRequest request)
+            throws InterruptedException {
+        long end = System.nanoTime() + OUTAGE.toNanos();
+        while (System.nanoTime() - end < 0) {
+            com.sun.jdi.event.EventSet events = vm.eventQueue().remove(100);
+            if (events == null) {
+                continue;
+            }
+            for (com.sun.jdi.event.Event e : events) {
+                if (request == null ? e instanceof com.sun.jdi.event.VMStartEvent : e.request() == request) {
+                    return events;
+                }
+            }
+            events.resume();
+        }
+        throw new AssertionError("the debugged peer did not come to " + (request == null ? "its start" : request));
+    }
+
+    /** The flag of a scheduled header check of the debugged peer's one connection, once it is set. */
+    static com.sun.jdi.ObjectReference checkFlag(com.sun.jdi.VirtualMachine vm) throws InterruptedException {
+        long end = System.nanoTime() + OUTAGE.toNanos();
+        while (System.nanoTime() - end < 0) {
+            for (com.sun.jdi.ReferenceType type : vm.classesByName("com.vireda.peer.HeaderDeadline$Timed")) {
+                List<com.sun.jdi.ObjectReference> connections = type.instances(0);
+                com.sun.jdi.ObjectReference flag = connections.size() == 1
+                        ? (com.sun.jdi.ObjectReference) connections.get(0).getValue(type.fieldByName("checking")) : null;
+                if (flag != null && flag.getValue(flag.referenceType().fieldByName("value")).equals(vm.mirrorOf(1))) {
+                    return flag;
+                }
+            }
+            Thread.sleep(10);
+        }
+        throw new AssertionError("the debugged peer scheduled no check");
     }
 
     /** True while the peer keeps the connection open (nothing to read, not closed). */
