@@ -26,7 +26,6 @@ import org.eclipse.jetty.server.HttpConfiguration;
 import org.eclipse.jetty.server.HttpConnectionFactory;
 import org.eclipse.jetty.server.Request;
 import org.eclipse.jetty.server.Server;
-import org.eclipse.jetty.server.SslConnectionFactory;
 import org.eclipse.jetty.util.ssl.SslContextFactory;
 import org.eclipse.jetty.server.handler.AbstractHandler;
 import org.eclipse.jetty.util.thread.QueuedThreadPool;
@@ -36,9 +35,9 @@ import org.eclipse.jetty.util.thread.QueuedThreadPool;
  * POST /upload takes a message of X-Vireda-Message-Length bytes followed by a
  * sound file; GET /media/NAME gives a stored sound file; GET /ping answers "ok".
  * The session given at sign-in travels in the X-Vireda-Session header.
- * Connections silent for the idle time-out are closed, a request's header block must arrive
- * within the header time-out from its first byte, a request body within the request time-out
- * and at a least rate, and no request is left without an answer. Bodies are read as they
+ * Connections silent for the idle time-out are closed, a TLS handshake and a request's header
+ * block must each arrive within the header time-out from its first byte, a request body within
+ * the request time-out and at a least rate, and no request is left without an answer. Bodies are read as they
  * arrive and answers and sounds sent as the client takes them, so no thread waits on a
  * client; one address (an IPv6 client's /64) keeps a limited number of connections open and
  * of sounds in flight.
@@ -114,7 +113,7 @@ public final class PeerService {
                 tls.addExcludeCipherSuites(".*_CBC_.*");
                 tls.setRenegotiationAllowed(false);
                 connector = new CappedConnector(server, settings.connectionsPerAddress,
-                        new SslConnectionFactory(tls, "http/1.1"), factory);
+                        new HandshakeDeadline(tls, "http/1.1", settings.headerTimeoutMillis), factory);
             } else {
                 connector = new CappedConnector(server, settings.connectionsPerAddress, factory);
             }

@@ -48,6 +48,7 @@ final class AttackTests {
             {"connectionsPerAddressAreCapped", (PeerTests.Case) AttackTests::connectionsPerAddressAreCapped},
             {"unreadAnswersHoldNoSearchingThreads", (PeerTests.Case) AttackTests::unreadAnswersHoldNoSearchingThreads},
             {"tlsRefusesRenegotiationAndCbc", (PeerTests.Case) AttackTests::tlsRefusesRenegotiationAndCbc},
+            {"tricklingHandshakesAreCutOff", (PeerTests.Case) AttackTests::tricklingHandshakesAreCutOff},
             {"slowSoundReadersHoldNoWorkers", (PeerTests.Case) AttackTests::slowSoundReadersHoldNoWorkers},
             {"tricklingHeadersAreCutOff", (PeerTests.Case) AttackTests::tricklingHeadersAreCutOff},
             {"aHeaderBegunAsItsCheckEndsIsCutOff", (PeerTests.Case) AttackTests::aHeaderBegunAsItsCheckEndsIsCutOff},
@@ -786,6 +787,84 @@ final class AttackTests {
         return answer.toString().endsWith("ok") ? "ok" : answer.toString();
     }
 
+    /** A peer with these settings serving HTTPS with a key made for it in dir, its data in dir too. */
+    static PeerService httpsPeer(Path dir, PeerSettings settings) throws Exception {
+        ClientTests.keytool("-genkeypair", "-alias", "peer", "-keyalg", "EC", "-groupname", "secp256r1",
+                "-validity", "2", "-dname", "CN=vireda-test-peer", "-storetype", "PKCS12",
+                "-keystore", dir.resolve("peer.p12").toString(), "-storepass", "secret-1",
+                "-keypass", "secret-1");
+        settings.tlsKeyStore = dir.resolve("peer.p12").toString();
+        settings.tlsKeyStorePassword = "secret-1";
+        return PeerService.start(InetAddress.getLoopbackAddress(), 0, dir.resolve("data"), settings);
+    }
+
+    /**
+     * Handshakes trickled a byte at a time from one address, as many as it may keep connections,
+     * are each ended at the header deadline from their first byte; then an HTTPS ping from that
+     * address is answered.
+     */
+    static void tricklingHandshakesAreCutOff() throws Exception {
+        Path dir = Files.createTempDirectory("vireda-tls");
+        PeerService peer = null;
+        List<Socket> trickled = new ArrayList<>();
+        try {
+            PeerSettings settings = new PeerSettings();
+            settings.headerTimeoutMillis = 1000;
+            settings.connectionsPerAddress = 4;
+            peer = httpsPeer(dir, settings);
+            SSLContext context = trustingEveryone();
+            javax.net.ssl.SSLEngine client = context.createSSLEngine("127.0.0.1", peer.port());
+            client.setUseClientMode(true);
+            client.beginHandshake();
+            java.nio.ByteBuffer wrapped = java.nio.ByteBuffer.allocate(client.getSession().getPacketBufferSize());
+            client.wrap(java.nio.ByteBuffer.allocate(0), wrapped);
+            byte[] hello = java.util.Arrays.copyOf(wrapped.array(), wrapped.position());
+            Check.isTrue(hello.length > 100 && hello[0] == 22, "a ClientHello of " + hello.length + " bytes");
+            long started = System.nanoTime();
+            long[] cutAfter = new long[settings.connectionsPerAddress];
+            for (int i = 0; i < cutAfter.length; i++) {
+                trickled.add(connect("127.0.5.1", peer.port()));
+                trickled.get(i).getOutputStream().write(hello, 0, 1);
+                cutAfter[i] = -1;
+            }
+            long deadline = settings.headerTimeoutMillis;
+            for (int sent = 1; sent < hello.length && (System.nanoTime() - started) / 1_000_000 < 4 * deadline; sent++) {
+                Thread.sleep(250);
+                for (int i = 0; i < cutAfter.length; i++) {
+                    if (cutAfter[i] >= 0) {
+                        continue;
+                    }
+                    if (!answerWithin(trickled.get(i), 1).isEmpty()) {
+                        cutAfter[i] = (System.nanoTime() - started) / 1_000_000;
+                        continue;
+                    }
+                    try {
+                        trickled.get(i).getOutputStream().write(hello, sent, 1);
+                    } catch (IOException e) {
+                        cutAfter[i] = (System.nanoTime() - started) / 1_000_000;
+                    }
+                }
+            }
+            for (int i = 0; i < cutAfter.length; i++) {
+                Check.isTrue(cutAfter[i] >= deadline && cutAfter[i] < 4 * deadline, "handshake " + i + " cut off after "
+                        + cutAfter[i] + " ms, its deadline " + deadline);
+            }
+            Socket plain = connect("127.0.5.1", peer.port());
+            try (SSLSocket s = (SSLSocket) context.getSocketFactory().createSocket(plain, "127.0.0.1", peer.port(),
+                    true)) {
+                Check.equal("ok", pingOver(s), "an HTTPS ping from the same address");
+            }
+        } finally {
+            for (Socket s : trickled) {
+                s.close();
+            }
+            if (peer != null) {
+                peer.stop();
+            }
+            PeerFixture.deleteTree(dir);
+        }
+    }
+
     /**
      * Over HTTPS the peer offers no CBC suite on TLS 1.2 (a client asking only for those is
      * refused) and closes a connection whose client starts a second handshake.
@@ -794,14 +873,7 @@ final class AttackTests {
         Path dir = Files.createTempDirectory("vireda-tls");
         PeerService peer = null;
         try {
-            ClientTests.keytool("-genkeypair", "-alias", "peer", "-keyalg", "EC", "-groupname", "secp256r1",
-                    "-validity", "2", "-dname", "CN=vireda-test-peer", "-storetype", "PKCS12",
-                    "-keystore", dir.resolve("peer.p12").toString(), "-storepass", "secret-1",
-                    "-keypass", "secret-1");
-            PeerSettings settings = new PeerSettings();
-            settings.tlsKeyStore = dir.resolve("peer.p12").toString();
-            settings.tlsKeyStorePassword = "secret-1";
-            peer = PeerService.start(InetAddress.getLoopbackAddress(), 0, dir.resolve("data"), settings);
+            peer = httpsPeer(dir, new PeerSettings());
             SSLContext context = trustingEveryone();
             String[] cbc = {"TLS_ECDHE_ECDSA_WITH_AES_128_CBC_SHA256", "TLS_ECDHE_ECDSA_WITH_AES_256_CBC_SHA384",
                 "TLS_ECDHE_ECDSA_WITH_AES_128_CBC_SHA", "TLS_ECDHE_ECDSA_WITH_AES_256_CBC_SHA"};
