@@ -36,11 +36,11 @@ import org.eclipse.jetty.util.thread.QueuedThreadPool;
  * sound file; GET /media/NAME gives a stored sound file; GET /ping answers "ok".
  * The session given at sign-in travels in the X-Vireda-Session header.
  * Connections silent for the idle time-out are closed, a TLS handshake and a request's header
- * block must each arrive within the header time-out from its first byte, a request body within
- * the request time-out and at a least rate, and no request is left without an answer. Bodies are read as they
- * arrive and answers and sounds sent as the client takes them, so no thread waits on a
- * client; one address (an IPv6 client's /64) keeps a limited number of connections open and
- * of sounds in flight.
+ * block must each arrive within the header time-out from its first byte, a request body at a
+ * least rate (and its request within the request time-out beyond that), and no request is
+ * left without an answer. Bodies are read as they arrive and answers and sounds sent as the
+ * client takes them, so no thread waits on a client; one address (an IPv6 client's /64) keeps
+ * a limited number of connections open and of sounds in flight.
  */
 public final class PeerService {
     public static final String SESSION_HEADER = "X-Vireda-Session";

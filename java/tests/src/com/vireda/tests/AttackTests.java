@@ -46,6 +46,7 @@ final class AttackTests {
             {"slowBodiesFromOneAddressHoldNoWorkers", (PeerTests.Case) () -> slowBodies(1, 48)},
             {"slowBodiesFromFourAddressesHoldNoWorkers", (PeerTests.Case) () -> slowBodies(4, 16)},
             {"connectionsPerAddressAreCapped", (PeerTests.Case) AttackTests::connectionsPerAddressAreCapped},
+            {"slowUploadsArriveTricklesAreCut", (PeerTests.Case) AttackTests::slowUploadsArriveTricklesAreCut},
             {"unreadAnswersHoldNoSearchingThreads", (PeerTests.Case) AttackTests::unreadAnswersHoldNoSearchingThreads},
             {"tlsRefusesRenegotiationAndCbc", (PeerTests.Case) AttackTests::tlsRefusesRenegotiationAndCbc},
             {"tricklingHandshakesAreCutOff", (PeerTests.Case) AttackTests::tricklingHandshakesAreCutOff},
@@ -164,6 +165,73 @@ final class AttackTests {
                 for (Socket s : slow) {
                     s.close();
                 }
+            }
+        }
+    }
+
+    /**
+     * An upload whose sound comes at a steady rate above the least one arrives and is stored,
+     * however long past the request time-out it takes; one slower than the least rate, or one
+     * that stops halfway, is answered 408 soon and nothing of it is kept.
+     */
+    static void slowUploadsArriveTricklesAreCut() throws Exception {
+        PeerSettings settings = new PeerSettings();
+        settings.requestTimeoutMillis = 1000;
+        settings.idleTimeoutMillis = 1500;
+        settings.minRequestBytesPerSecond = 32 * 1024;
+        int soundBytes = 384 * 1024;
+        // what, bytes a second, sound bytes sent before it stops (-1: all), HTTP status
+        Object[][] rows = {
+            {"at 4 times the least rate, 3 s", 128 * 1024, -1, 200},
+            {"at half the least rate", 16 * 1024, -1, 408},
+            {"stopped halfway", 128 * 1024, soundBytes / 2, 408},
+        };
+        try (PeerFixture f = new PeerFixture(settings)) {
+            f.register("ann_lee", "pw", "");
+            f.login("ann_lee", "pw");
+            byte[] sound = new byte[soundBytes];
+            java.util.Arrays.fill(sound, (byte) 0x80);
+            System.arraycopy(HostilePeer.wavHeader(soundBytes - 44), 0, sound, 0, 44);
+            byte[] message = PeerFixture.message("uploadExercise", PeerFixture.exercise("casa", "spa", "Ann", null))
+                    .getBytes(StandardCharsets.UTF_8);
+            for (Object[] r : rows) {
+                String what = (String) r[0];
+                java.util.Map<String, Integer> before = f.counts();
+                long sounds;
+                try (java.util.stream.Stream<Path> media = Files.list(f.dir.resolve("data/media"))) {
+                    sounds = media.count();
+                }
+                try (Socket s = connect("127.0.4.1", f.peer.port())) {
+                    OutputStream out = s.getOutputStream();
+                    out.write(("POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                            + "X-Vireda-Session: " + f.sessions.get("ann_lee") + "\r\nX-Vireda-Message-Length: "
+                            + message.length + "\r\nContent-Length: " + (message.length + sound.length) + "\r\n\r\n")
+                            .getBytes(StandardCharsets.US_ASCII));
+                    out.write(message);
+                    out.flush();
+                    int end = (Integer) r[2] < 0 ? sound.length : (Integer) r[2];
+                    int step = (Integer) r[1] / 10;
+                    String answer = "";
+                    // A tenth of a second's bytes each tenth of a second, until the peer answers.
+                    for (int sent = 0; answer.isEmpty() && sent < end; sent += step) {
+                        answer = answerWithin(s, 100);
+                        if (answer.isEmpty()) {
+                            out.write(sound, sent, Math.min(step, end - sent));
+                            out.flush();
+                        }
+                    }
+                    if (answer.isEmpty()) {
+                        answer = answerWithin(s, (int) OUTAGE.toMillis());
+                    }
+                    Check.isTrue(answer.startsWith("HTTP/1.1 " + r[3]), what + ": answered " + r[3] + ", not " + answer);
+                }
+                long after;
+                try (java.util.stream.Stream<Path> media = Files.list(f.dir.resolve("data/media"))) {
+                    after = media.count();
+                }
+                Check.equal(r[3].equals(200) ? before.get("exercises") + 1 : before.get("exercises"),
+                        f.counts().get("exercises"), what + ": exercises stored");
+                Check.equal(r[3].equals(200) ? sounds + 1 : sounds, after, what + ": sounds kept");
             }
         }
     }
