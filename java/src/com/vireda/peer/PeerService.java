@@ -152,7 +152,7 @@ public final class PeerService {
     /** Starts a service with these settings (null: those of its data folder). */
     public static PeerService start(InetAddress bind, int port, Path dataDirectory, PeerSettings settings)
             throws IOException, SQLException {
-        Files.createDirectories(dataDirectory);
+        OwnerOnly.folders(dataDirectory);
         PeerSettings used = settings == null ? PeerSettings.load(dataDirectory) : settings;
         try {
             return new PeerService(bind, port, dataDirectory, used);
@@ -386,7 +386,7 @@ public final class PeerService {
                 return null;
             }
         }
-        Files.createDirectories(data);
+        OwnerOnly.folders(data);
         PeerSettings settings = PeerSettings.load(data);
         String java = ProcessHandle.current().info().command()
                 .orElse(Path.of(System.getProperty("java.home"), "bin", "java").toString());
@@ -443,7 +443,7 @@ public final class PeerService {
                 System.exit(exit);
             }
         }
-        Files.createDirectories(data);
+        OwnerOnly.folders(data);
         PeerSettings settings = PeerSettings.load(data);
         // Passwords and session tokens cross the network: in clear text only when told plainly.
         if (!settings.servesHttps() && !bind.isLoopbackAddress()) {

@@ -9,6 +9,8 @@ import java.net.http.HttpResponse;
 import java.nio.charset.StandardCharsets;
 import java.time.Duration;
 import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.attribute.PosixFilePermissions;
 import java.sql.Connection;
 import java.sql.DriverManager;
 import java.sql.ResultSet;
@@ -85,6 +87,7 @@ public final class PeerTests {
                 {"lessonSearchAndDownload", (Case) PeerTests::lessonSearchAndDownload},
                 {"badInputChangesNothing", (Case) PeerTests::badInputChangesNothing},
                 {"dataSurvivesRestart", (Case) PeerTests::dataSurvivesRestart},
+                {"dataIsTheOwnersOnly", (Case) PeerTests::dataIsTheOwnersOnly},
                 {"indexFileIsReadBackAndCaughtUp", (Case) PeerTests::indexFileIsReadBackAndCaughtUp},
                 {"damagedIndexFilesAreRebuilt", (Case) PeerTests::damagedIndexFilesAreRebuilt},
                 {"withheldDocumentsAreNotCounted", (Case) PeerTests::withheldDocumentsAreNotCounted},
@@ -1174,6 +1177,65 @@ public final class PeerTests {
             PeerFixture.Answer q = f.send(null, "exerciseQuery", "<term>vent</term><query_langID>spa</query_langID>");
             Element ex = Xml.child(q.element("body", "exerciseQueryReply"), "exercise");
             Check.equal(id, Xml.attr(Xml.child(ex, "manifest"), "persistentManifestID"), "found after restart");
+        }
+    }
+
+    /**
+     * Everything the peer keeps in a data folder it made is its owner's only: the store with
+     * its write-ahead log, the sounds and their folder, the index files. A folder made before,
+     * whose store and sounds' folder others may read, is its owner's only again after a start.
+     */
+    static void dataIsTheOwnersOnly() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            Path data = f.dir.resolve("data");
+            f.register("ann_lee", "pw", "a@example.org");
+            f.login("ann_lee", "pw");
+            byte[] message = PeerFixture.message("uploadExercise", PeerFixture.exercise("casa", "spa", "Ann", null))
+                    .getBytes(StandardCharsets.UTF_8);
+            byte[] sound = new byte[1044];
+            Arrays.fill(sound, (byte) 0x80);
+            System.arraycopy(HostilePeer.wavHeader(1000), 0, sound, 0, 44);
+            byte[] upload = Arrays.copyOf(message, message.length + sound.length);
+            System.arraycopy(sound, 0, upload, message.length, sound.length);
+            Check.equal("1", f.post("/upload", upload, Map.of("X-Vireda-Session", f.sessions.get("ann_lee"),
+                    "X-Vireda-Message-Length", String.valueOf(message.length))).status(), "a sound uploaded");
+            for (String name : new String[] {"peer.db", "peer.db-wal", "peer.db-shm", "media"}) {
+                Check.isTrue(Files.exists(data.resolve(name)), name + " made");
+            }
+            checkOwnersOnly(data, "while the peer runs");
+            f.peer.stop();
+            checkOwnersOnly(data, "after the peer stopped");
+            // As an earlier peer left them, others may read them; what the owner may do stays.
+            // file, its permissions before the start, after it
+            String[][] earlier = {
+                {"peer.db", "rw-r--r--", "rw-------"},
+                {"media", "r-xr-xr-x", "r-x------"},
+            };
+            for (String[] e : earlier) {
+                Files.setPosixFilePermissions(data.resolve(e[0]), PosixFilePermissions.fromString(e[1]));
+            }
+            f.peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0, data, null);
+            try {
+                Check.equal("1", f.login("ann_lee", "pw").status(), "signed in after the start");
+                for (String[] e : earlier) {
+                    Check.equal(e[2], PosixFilePermissions.toString(Files.getPosixFilePermissions(data.resolve(e[0]))),
+                            e[0] + " made before, after a start");
+                }
+                checkOwnersOnly(data, "made before, after a start");
+            } finally {
+                Files.setPosixFilePermissions(data.resolve("media"), PosixFilePermissions.fromString("rwx------"));
+            }
+        }
+    }
+
+    /** Neither the group nor others may do anything with path or what it holds. */
+    static void checkOwnersOnly(Path path, String what) throws IOException {
+        try (java.util.stream.Stream<Path> all = Files.walk(path)) {
+            for (Path p : (Iterable<Path>) all::iterator) {
+                String mode = PosixFilePermissions.toString(Files.getPosixFilePermissions(p));
+                Check.equal("------", mode.substring(3), what + ": " + path.getFileName().resolve(path.relativize(p))
+                        + " " + mode);
+            }
         }
     }
 
