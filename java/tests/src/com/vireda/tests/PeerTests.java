@@ -921,8 +921,73 @@ public final class PeerTests {
     }
 
     /**
+     * Where the parts of an index file of the exercises begin, read as the peer writes it (in
+     * this machine's byte order): each group's first int, its list of all positions, its pieces
+     * by length (each at its key), and the texts.
+     */
+    static final class IndexLayout {
+        final List<Integer> groups = new ArrayList<>();
+        final List<Integer> all = new ArrayList<>();
+        final List<List<List<Integer>>> pieces = new ArrayList<>();
+        final int texts;
+
+        IndexLayout(byte[] file) {
+            java.nio.ByteBuffer b = java.nio.ByteBuffer.wrap(file).order(java.nio.ByteOrder.nativeOrder());
+            b.position(20);
+            for (int filters = b.getInt(); filters > 0; filters--) {
+                skip(b, 2);
+            }
+            b.position(b.position() + 8);
+            for (int values = b.getInt(); values > 0; values--) {
+                skip(b, 2);
+            }
+            for (int g = b.getInt(); g > 0; g--) {
+                groups.add(b.position());
+                b.position(b.position() + 8);
+                all.add(b.position());
+                skip(b, 4);
+                List<List<Integer>> byLength = new ArrayList<>();
+                byLength.add(List.of());
+                for (int length = 1; length <= 4; length++) {
+                    List<Integer> keys = new ArrayList<>();
+                    for (int k = b.getInt(); k > 0; k--) {
+                        keys.add(b.position());
+                        b.position(b.position() + 8);
+                        skip(b, 4);
+                    }
+                    byLength.add(keys);
+                }
+                pieces.add(byLength);
+            }
+            skip(b, 4);
+            skip(b, 4);
+            texts = b.position();
+        }
+
+        private static void skip(java.nio.ByteBuffer b, int unit) {
+            int n = b.getInt();
+            b.position(b.position() + unit * n);
+        }
+
+        /** The file with the checksum its content now has, as the peer would have written it. */
+        static void seal(byte[] file) {
+            java.util.zip.CRC32C sum = new java.util.zip.CRC32C();
+            sum.update(file, 0, file.length - 8);
+            java.nio.ByteBuffer.wrap(file).order(java.nio.ByteOrder.nativeOrder()).putLong(file.length - 8,
+                    sum.getValue());
+        }
+    }
+
+    /** The bytes of an index file, read and written in this machine's byte order. */
+    static java.nio.ByteBuffer indexBytes(byte[] file) {
+        return java.nio.ByteBuffer.wrap(file).order(java.nio.ByteOrder.nativeOrder());
+    }
+
+    /**
      * An index file damaged without a change of shape (two ids of one length swapped, a text
-     * changed, a bit of an id flipped) is not used: the peer reads its index from the store
+     * changed, a bit of an id flipped), or whose content is not an index's though its checksum
+     * holds (a position out of range or out of order in a list, a group or a piece twice, a
+     * text running past the texts' end), is not used: the peer reads its index from the store
      * again, and its searches find what a scan of the uploads finds, also after a restart
      * from the file it then keeps.
      */
@@ -945,6 +1010,51 @@ public final class PeerTests {
                 int at = onlyPlace(file, utf16(ids.get(4)));
                 file[at + 2 * 5] ^= 1;
             }},
+            {"a position out of range inside a list", (Damage) (file, ids) -> {
+                int all = new IndexLayout(file).all.get(0);
+                indexBytes(file).putInt(all + 4 * 3, 1_000_000);
+                IndexLayout.seal(file);
+            }},
+            {"two positions out of order", (Damage) (file, ids) -> {
+                int all = new IndexLayout(file).all.get(0);
+                java.nio.ByteBuffer b = indexBytes(file);
+                int second = b.getInt(all + 4 * 2);
+                b.putInt(all + 4 * 2, b.getInt(all + 4 * 3));
+                b.putInt(all + 4 * 3, second);
+                IndexLayout.seal(file);
+            }},
+            {"a group twice", (Damage) (file, ids) -> {
+                IndexLayout layout = new IndexLayout(file);
+                Check.equal(2, layout.groups.size(), "groups");
+                java.nio.ByteBuffer b = indexBytes(file);
+                b.putLong(layout.groups.get(1), b.getLong(layout.groups.get(0)));
+                IndexLayout.seal(file);
+            }},
+            {"a piece twice", (Damage) (file, ids) -> {
+                // The piece "a" takes the key of another piece of one character.
+                List<Integer> keys = new IndexLayout(file).pieces.get(0).get(1);
+                java.nio.ByteBuffer b = indexBytes(file);
+                int a = -1;
+                for (int k : keys) {
+                    a = b.getLong(k) == 'a' ? k : a;
+                }
+                Check.isTrue(a >= 0, "a piece \"a\"");
+                b.putLong(a, b.getLong(keys.get(keys.get(0) == a ? 1 : 0)));
+                IndexLayout.seal(file);
+            }},
+            {"a text running past the texts' end", (Damage) (file, ids) -> {
+                // The first entry's texts ("perro") begin the arena: their number, then each one's length (high
+                // half first) and characters. Told of two texts, the first empty, its second text's length is
+                // read from "pe".
+                int texts = new IndexLayout(file).texts + 4;
+                java.nio.ByteBuffer b = indexBytes(file);
+                Check.equal("\u0001\u0000\u0005perro", new String(new char[] {b.getChar(texts), b.getChar(texts + 2),
+                    b.getChar(texts + 4), b.getChar(texts + 6), b.getChar(texts + 8), b.getChar(texts + 10),
+                    b.getChar(texts + 12), b.getChar(texts + 14)}), "the first entry's texts");
+                b.putChar(texts, (char) 2);
+                b.putChar(texts + 4, (char) 0);
+                IndexLayout.seal(file);
+            }},
         };
         for (Object[] r : rows) {
             String what = (String) r[0];
@@ -955,6 +1065,11 @@ public final class PeerTests {
                 for (String term : terms) {
                     uploaded.put(f.uploadExercise("ann_lee", term, "spa", "Ann"), term);
                 }
+                // One spoken in another language: a second group of entries.
+                PeerFixture.Answer other = f.send("ann_lee", "uploadExercise", PeerFixture.exercise("gallina", "spa",
+                        "Ann", null).replace("</voice><langID>spa</langID>", "</voice><langID>eng</langID>"));
+                uploaded.put(Xml.attr(other.element("body", "uploadExerciseReply", "exercise"), "persistentManifestID"),
+                        "gallina");
                 f.peer.stop();
                 java.nio.file.Path file = f.dir.resolve("data").resolve(com.vireda.peer.ContentService.EXERCISES_INDEX);
                 byte[] bytes = Files.readAllBytes(file);
