@@ -1508,17 +1508,20 @@ public final class PeerTests {
             {InetAddress.getByName("127.0.0.9"), java.net.Inet6Address.getByAddress(null, mapped, null),
                 InetAddress.getByName("127.0.0.10")},
         };
+        interface Body {
+            String of(int request);
+        }
         // what, message type, the body of the i-th request
         Object[][] rows = {
-            {"registrations", "register", (java.util.function.IntFunction<String>) i -> "<general><username>user_r"
+            {"registrations", "register", (Body) i -> "<general><username>user_r"
                 + i + "</username><password>pw</password></general>"},
-            {"sign-ins", "login", (java.util.function.IntFunction<String>) i -> "<username>ann_lee</username>"
+            {"sign-ins", "login", (Body) i -> "<username>ann_lee</username>"
                 + "<password>pw</password>"},
-            {"reminders", "passwordReminder", (java.util.function.IntFunction<String>) i -> "<username>nobody_"
+            {"reminders", "passwordReminder", (Body) i -> "<username>nobody_"
                 + i + "</username>"},
-            {"uploads", "uploadExercise", (java.util.function.IntFunction<String>) i -> PeerFixture.exercise(
+            {"uploads", "uploadExercise", (Body) i -> PeerFixture.exercise(
                 "casa" + i, "spa", "Ann", null)},
-            {"suggestions", "feedback", (java.util.function.IntFunction<String>) i -> "<comment>note " + i
+            {"suggestions", "feedback", (Body) i -> "<comment>note " + i
                 + "</comment>"},
         };
         try (PeerFixture f = new PeerFixture(settings)) {
@@ -1536,7 +1539,7 @@ public final class PeerTests {
                             .session;
                     java.util.function.BiFunction<InetAddress, Integer, String> ask = (from, i) -> {
                         com.vireda.peer.Reply reply = handler.handle(PeerFixture.message((String) r[1],
-                                ((java.util.function.IntFunction<String>) r[2]).apply(i)), session, null, from);
+                                ((Body) r[2]).of(i)), session, null, from);
                         return Xml.text(Xml.parse(reply.text()).getDocumentElement(), "header", "status");
                     };
                     for (int i = 0; i < limit; i++) {
