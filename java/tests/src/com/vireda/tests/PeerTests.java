@@ -1257,18 +1257,25 @@ public final class PeerTests {
         }
     }
 
-    /** The connection cap counts an IPv4 address on its own and an IPv6 one by its /64. */
-    static void addressesAreGroupedAsClients() throws Exception {
+    /** The IPv4 address a.b.c.d mapped into IPv6 (::ffff:a.b.c.d), as an IPv6 socket gives it. */
+    static InetAddress mappedIntoIpv6(int a, int b, int c, int d) throws IOException {
         byte[] mapped = new byte[16];
         mapped[10] = (byte) 0xFF;
         mapped[11] = (byte) 0xFF;
-        mapped[12] = 127;
-        mapped[15] = 9;
+        mapped[12] = (byte) a;
+        mapped[13] = (byte) b;
+        mapped[14] = (byte) c;
+        mapped[15] = (byte) d;
+        return java.net.Inet6Address.getByAddress(null, mapped, null);
+    }
+
+    /** The connection cap counts an IPv4 address on its own and an IPv6 one by its /64. */
+    static void addressesAreGroupedAsClients() throws Exception {
         Object[][] rows = {
             {InetAddress.getByName("127.0.0.1"), "127.0.0.1"},
             {InetAddress.getByName("127.0.0.2"), "127.0.0.2"},
             {InetAddress.getByName("192.0.2.200"), "192.0.2.200"},
-            {java.net.Inet6Address.getByAddress(null, mapped, null), "127.0.0.9"},
+            {mappedIntoIpv6(127, 0, 0, 9), "127.0.0.9"},
             {InetAddress.getByName("2001:db8::1"), "2001:db8:0:0::/64"},
             {InetAddress.getByName("2001:db8::ffff:ffff:ffff:fffe"), "2001:db8:0:0::/64"},
             {InetAddress.getByName("2001:db8:0:1::1"), "2001:db8:0:1::/64"},
@@ -1496,16 +1503,11 @@ public final class PeerTests {
         settings.feedbackPerAddress = limit;
         // Reminders are counted before any mail is sent; the names asked for are not registered.
         settings.smtpHost = "127.0.0.1";
-        byte[] mapped = new byte[16];
-        mapped[10] = (byte) 0xFF;
-        mapped[11] = (byte) 0xFF;
-        mapped[12] = 127;
-        mapped[15] = 9;
         // one group's two addresses, another group's address
         InetAddress[][] groups = {
             {InetAddress.getByName("2001:db8:0:7::1"), InetAddress.getByName("2001:db8:0:7:ffff:ffff:ffff:fffe"),
                 InetAddress.getByName("2001:db8:0:8::1")},
-            {InetAddress.getByName("127.0.0.9"), java.net.Inet6Address.getByAddress(null, mapped, null),
+            {InetAddress.getByName("127.0.0.9"), mappedIntoIpv6(127, 0, 0, 9),
                 InetAddress.getByName("127.0.0.10")},
         };
         interface Body {
