@@ -16,7 +16,10 @@ import jakarta.mail.MessagingException;
 import com.vireda.xml.Envelope;
 import com.vireda.xml.Xml;
 
-/** Registration, sign-in, password reminders, fluency updates and feedback. */
+/**
+ * Registration, sign-in, password reminders, fluency updates and feedback. The address a
+ * request comes from is its client's address group (AddressGroup), which its limits count.
+ */
 public final class AccountService {
     /** The registration form's rule: 6 to 16 letters a-z in either case, digits, '.' and '_'. */
     static final Pattern NAME = Pattern.compile("[A-Za-z0-9._]{6,16}");

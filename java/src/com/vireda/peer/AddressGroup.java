@@ -11,8 +11,11 @@ public final class AddressGroup {
     private AddressGroup() {
     }
 
-    /** The group of that address as text: "192.0.2.7", or "2001:db8:0:1::/64". */
+    /** The group of that address as text: "192.0.2.7", or "2001:db8:0:1::/64"; "" for none. */
     public static String of(InetAddress address) {
+        if (address == null) {
+            return "";
+        }
         byte[] b = address.getAddress();
         if (!(address instanceof Inet6Address)) {
             return address.getHostAddress();

@@ -23,9 +23,10 @@ import org.eclipse.jetty.util.Callback;
  * Reads a request body as it arrives, without a worker waiting for it, then answers the
  * request once: the first bytes (at most a limit) in memory, the rest (when a file is
  * given) into that file up to its own limit. A body past its limit is answered with a
- * refusal, read to its end (up to a limit) so the client sees the answer. A body that has
- * not arrived by the request's deadline, or that after its first second comes slower than
- * a least rate, is answered with a refusal and not waited for.
+ * refusal, read to its end (up to a limit) so the client sees the answer. A body may take
+ * its first second and the time its length takes at a least rate, its request a time-out
+ * beyond that; a body that after its first second comes slower than that rate, or whose
+ * request has not ended by then, is answered with a refusal and not waited for.
  */
 final class BodyReader implements ReadListener, AsyncListener {
     /**
@@ -69,11 +70,15 @@ final class BodyReader implements ReadListener, AsyncListener {
 
     /**
      * Starts reading the body of the request of async: headLimit bytes into memory, the rest
-     * (tailFile null: none may follow) into tailFile. The request is answered within timeoutMillis.
+     * (tailFile null: none may follow) into tailFile. The request is answered within timeoutMillis
+     * and the time its body takes at the least rate.
      */
     static void read(AsyncContext async, long timeoutMillis, long leastBytesPerSecond, long headLimit, Path tailFile,
             long tailLimit, Answer answer) throws IOException {
-        start(async, timeoutMillis, leastBytesPerSecond,
+        long most = headLimit + (tailFile == null ? 0 : tailLimit);
+        long length = async.getRequest().getContentLengthLong();
+        long body = length < 0 ? most : Math.min(length, most);
+        start(async, timeoutMillis + 1000 + body * 1000 / Math.max(1, leastBytesPerSecond), leastBytesPerSecond,
                 new BodyReader(async, headLimit, tailFile, tailLimit, null, answer));
     }
 

@@ -80,7 +80,8 @@ public final class ContentService {
         this.store = store;
         this.mediaDirectory = mediaDirectory;
         this.indexDirectory = mediaDirectory.toAbsolutePath().getParent();
-        Files.createDirectories(mediaDirectory);
+        OwnerOnly.folders(mediaDirectory);
+        OwnerOnly.restrict(mediaDirectory);
         reader = new Thread(() -> {
             try {
                 SearchIndex.Saved ex = saved(EXERCISES_INDEX, "exercises", PeerStore.EXERCISE_FILTERS);

@@ -99,6 +99,10 @@ final class HeaderDeadline extends HttpConnectionFactory {
         private void check() {
             if (!waiting || !timed || !getEndPoint().isOpen()) {
                 checking.set(false);
+                // A header begun meanwhile found this check still scheduled: it is scheduled again.
+                if (waiting && timed && getEndPoint().isOpen() && checking.compareAndSet(false, true)) {
+                    schedule(deadlineNanos - (System.nanoTime() - begun));
+                }
                 return;
             }
             long left = deadlineNanos - (System.nanoTime() - begun);

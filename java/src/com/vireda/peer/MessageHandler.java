@@ -1,6 +1,7 @@
 package com.vireda.peer;
 
 import java.io.IOException;
+import java.net.InetAddress;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.sql.SQLException;
@@ -49,18 +50,20 @@ public final class MessageHandler {
     }
 
     /**
-     * Answers a message from the client at address. sound is a received sound file
-     * (only with uploadExercise); it is taken over on success and deleted otherwise.
+     * Answers a message from the client at that address, whose limits are its address group's.
+     * sound is a received sound file (only with uploadExercise); it is taken over on success
+     * and deleted otherwise.
      */
-    public Reply handle(String text, String sessionToken, Path sound, String address) {
-        return handle(new Message(text), sessionToken, sound, address);
+    public Reply handle(String text, String sessionToken, Path sound, InetAddress from) {
+        return handle(new Message(text), sessionToken, sound, AddressGroup.of(from));
     }
 
     /**
      * Answers a message as handle does: a search on one of the searching threads, in the order
      * searches came, anything else at once on the caller's thread.
      */
-    public CompletableFuture<Reply> answer(String text, String sessionToken, String address, Executor searching) {
+    public CompletableFuture<Reply> answer(String text, String sessionToken, InetAddress from, Executor searching) {
+        String address = AddressGroup.of(from);
         Message message = new Message(text);
         if (!message.isSearch()) {
             return CompletableFuture.completedFuture(handle(message, sessionToken, null, address));

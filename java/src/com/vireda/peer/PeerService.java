@@ -29,7 +29,6 @@ import org.eclipse.jetty.server.HttpConfiguration;
 import org.eclipse.jetty.server.HttpConnectionFactory;
 import org.eclipse.jetty.server.Request;
 import org.eclipse.jetty.server.Server;
-import org.eclipse.jetty.server.SslConnectionFactory;
 import org.eclipse.jetty.util.ssl.SslContextFactory;
 import org.eclipse.jetty.server.handler.AbstractHandler;
 import org.eclipse.jetty.util.thread.QueuedThreadPool;
@@ -39,12 +38,12 @@ import org.eclipse.jetty.util.thread.QueuedThreadPool;
  * POST /upload takes a message of X-Vireda-Message-Length bytes followed by a
  * sound file; GET /media/NAME gives a stored sound file; GET /ping answers "ok".
  * The session given at sign-in travels in the X-Vireda-Session header.
- * Connections silent for the idle time-out are closed, a request's header block must arrive
- * within the header time-out from its first byte, a request body within the request time-out
- * and at a least rate, and no request is left without an answer. Bodies are read as they
- * arrive and answers and sounds sent as the client takes them, so no thread waits on a
- * client; one address (an IPv6 client's /64) keeps a limited number of connections open and
- * of sounds in flight.
+ * Connections silent for the idle time-out are closed, a TLS handshake and a request's header
+ * block must each arrive within the header time-out from its first byte, a request body at a
+ * least rate (and its request within the request time-out beyond that), and no request is
+ * left without an answer. Bodies are read as they arrive and answers and sounds sent as the
+ * client takes them, so no thread waits on a client; one address (an IPv6 client's /64) keeps
+ * a limited number of connections open and of sounds in flight.
  */
 public final class PeerService {
     public static final String SESSION_HEADER = "X-Vireda-Session";
@@ -117,7 +116,7 @@ public final class PeerService {
                 tls.addExcludeCipherSuites(".*_CBC_.*");
                 tls.setRenegotiationAllowed(false);
                 connector = new CappedConnector(server, settings.connectionsPerAddress,
-                        new SslConnectionFactory(tls, "http/1.1"), factory);
+                        new HandshakeDeadline(tls, "http/1.1", settings.headerTimeoutMillis), factory);
             } else {
                 connector = new CappedConnector(server, settings.connectionsPerAddress, factory);
             }
@@ -156,7 +155,7 @@ public final class PeerService {
     /** Starts a service with these settings (null: those of its data folder). */
     public static PeerService start(InetAddress bind, int port, Path dataDirectory, PeerSettings settings)
             throws IOException, SQLException {
-        Files.createDirectories(dataDirectory);
+        OwnerOnly.folders(dataDirectory);
         PeerSettings used = settings == null ? PeerSettings.load(dataDirectory) : settings;
         try {
             return new PeerService(bind, port, dataDirectory, used);
@@ -322,7 +321,7 @@ public final class PeerService {
             return;
         }
         String session = request.getHeader(SESSION_HEADER);
-        String address = request.getRemoteAddr();
+        InetAddress address = client(request);
         BodyReader.read(async, timeout, least, MAX_MESSAGE_BYTES, null, 0,
                 (body, none) -> handler.answer(new String(body, StandardCharsets.UTF_8), session, address, searching));
     }
@@ -354,7 +353,7 @@ public final class PeerService {
             return;
         }
         String session = request.getHeader(SESSION_HEADER);
-        String address = request.getRemoteAddr();
+        InetAddress address = client(request);
         long wanted = messageLength;
         Path sound;
         try {
@@ -384,9 +383,13 @@ public final class PeerService {
             sendPlain(response, 404, "no such sound file");
             return;
         }
+        sounds.send(request.startAsync(), file, AddressGroup.of(client(request)));
+    }
+
+    /** The address of the request's client; null when unknown. */
+    private static InetAddress client(HttpServletRequest request) {
         InetSocketAddress from = Request.getBaseRequest(request).getRemoteInetSocketAddress();
-        sounds.send(request.startAsync(), file, from == null || from.getAddress() == null ? ""
-                : AddressGroup.of(from.getAddress()));
+        return from == null ? null : from.getAddress();
     }
 
     // ---- stand-alone ----
@@ -413,7 +416,7 @@ public final class PeerService {
                 return null;
             }
         }
-        Files.createDirectories(data);
+        OwnerOnly.folders(data);
         PeerSettings settings = PeerSettings.load(data);
         String java = ProcessHandle.current().info().command()
                 .orElse(Path.of(System.getProperty("java.home"), "bin", "java").toString());
@@ -490,7 +493,7 @@ public final class PeerService {
                 System.exit(exit);
             }
         }
-        Files.createDirectories(data);
+        OwnerOnly.folders(data);
         PeerSettings settings = PeerSettings.load(data);
         // Passwords and session tokens cross the network: in clear text only when told plainly.
         if (!settings.servesHttps() && !bind.isLoopbackAddress()) {

@@ -48,8 +48,9 @@ public final class PeerSettings {
     public long feedbackWindowMillis = 60 * 60 * 1000L;
 
     /**
-     * Time a connection may stay silent, the time a request's header block may take to arrive
-     * from its first byte, and the whole time a request may take to arrive.
+     * Time a connection may stay silent, the time a TLS handshake or a request's header block
+     * may take to arrive from its first byte, and the time a request may take beyond the time
+     * its body takes at the least rate.
      */
     public long idleTimeoutMillis = 10_000;
     public long headerTimeoutMillis = 10_000;

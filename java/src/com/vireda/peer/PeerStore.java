@@ -1,7 +1,6 @@
 package com.vireda.peer;
 
 import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.sql.Connection;
 import java.sql.DriverManager;
@@ -140,13 +139,17 @@ public final class PeerStore implements AutoCloseable {
     private final DocumentCache lessonDocCache = new DocumentCache(CACHED_DOC_BYTES);
 
     public PeerStore(Path dataDirectory) throws SQLException {
+        Path file = dataDirectory.resolve("peer.db");
         try {
-            Files.createDirectories(dataDirectory);
+            OwnerOnly.folders(dataDirectory);
+            // Its log and shared memory files take its permissions.
+            OwnerOnly.file(file);
+            OwnerOnly.restrict(file, dataDirectory.resolve("peer.db-wal"), dataDirectory.resolve("peer.db-shm"));
             Class.forName("org.sqlite.JDBC");
         } catch (Exception e) {
             throw new SQLException("Cannot open the peer data in " + dataDirectory, e);
         }
-        url = "jdbc:sqlite:" + dataDirectory.resolve("peer.db").toAbsolutePath();
+        url = "jdbc:sqlite:" + file.toAbsolutePath();
         db = openWriter();
         try {
             try (Statement s = db.createStatement()) {

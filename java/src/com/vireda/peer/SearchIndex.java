@@ -984,9 +984,14 @@ public final class SearchIndex {
                     ConcurrentHashMap<Long, PositionList> lists = group.byPiece.get(length);
                     for (int k = 0; k < pieces; k++) {
                         long key = in.getLong();
-                        lists.put(key, new PositionList(in.getInts(0)));
+                        if (lists.put(key, new PositionList(in.getInts(0))) != null) {
+                            return null; // a piece twice
+                        }
                     }
                 }
+            }
+            if (index.groups.size() != groupCount) {
+                return null; // a group twice
             }
             index.size = size;
             index.groupOf = in.getInts(1);
@@ -1008,7 +1013,10 @@ public final class SearchIndex {
         }
     }
 
-    /** True when the arrays read back fit together (every list's ends inside the index). */
+    /**
+     * True when the arrays read back fit together: every position, list and text inside the
+     * index, every list in order.
+     */
     private boolean consistent(int groupCount, int valueCount) {
         int n = filterNames.length;
         if (size < 0 || groupOf.length != size + 1 || textsOf.length != size + 1 || idsOf.length != size + 2
@@ -1016,8 +1024,7 @@ public final class SearchIndex {
             return false;
         }
         for (int p = 0; p < size; p++) {
-            if (groupOf[p] < 0 || groupOf[p] >= groupCount || textsOf[p] < 0 || textsOf[p] >= textsUsed
-                    || idsOf[p] > idsOf[p + 1]) {
+            if (groupOf[p] < 0 || groupOf[p] >= groupCount || !textsInside(textsOf[p]) || idsOf[p] > idsOf[p + 1]) {
                 return false;
             }
         }
@@ -1041,8 +1048,30 @@ public final class SearchIndex {
         return true;
     }
 
-    /** The list's ends inside the index (its order is the writer's). */
+    /** The list's positions ascending, each once, inside the index. */
     private boolean ascendingInside(Positions p) {
-        return p.size == 0 || p.at[0] >= 0 && p.at[p.size - 1] < size && p.at[0] <= p.at[p.size - 1];
+        int last = -1;
+        for (int i = 0; i < p.size; i++) {
+            if (p.at[i] <= last) {
+                return false;
+            }
+            last = p.at[i];
+        }
+        return last < size;
+    }
+
+    /** The texts of an entry that begin at that place end inside the arena. */
+    private boolean textsInside(int at) {
+        if (at < 0 || at >= textsUsed) {
+            return false;
+        }
+        long end = at + 1L;
+        for (int count = texts[at]; count > 0; count--) {
+            if (end + 2 > textsUsed) {
+                return false;
+            }
+            end += 2 + ((long) texts[(int) end] << 16 | texts[(int) end + 1]);
+        }
+        return end <= textsUsed;
     }
 }

@@ -46,10 +46,13 @@ final class AttackTests {
             {"slowBodiesFromOneAddressHoldNoWorkers", (PeerTests.Case) () -> slowBodies(1, 48)},
             {"slowBodiesFromFourAddressesHoldNoWorkers", (PeerTests.Case) () -> slowBodies(4, 16)},
             {"connectionsPerAddressAreCapped", (PeerTests.Case) AttackTests::connectionsPerAddressAreCapped},
+            {"slowUploadsArriveTricklesAreCut", (PeerTests.Case) AttackTests::slowUploadsArriveTricklesAreCut},
             {"unreadAnswersHoldNoSearchingThreads", (PeerTests.Case) AttackTests::unreadAnswersHoldNoSearchingThreads},
             {"tlsRefusesRenegotiationAndCbc", (PeerTests.Case) AttackTests::tlsRefusesRenegotiationAndCbc},
+            {"tricklingHandshakesAreCutOff", (PeerTests.Case) AttackTests::tricklingHandshakesAreCutOff},
             {"slowSoundReadersHoldNoWorkers", (PeerTests.Case) AttackTests::slowSoundReadersHoldNoWorkers},
             {"tricklingHeadersAreCutOff", (PeerTests.Case) AttackTests::tricklingHeadersAreCutOff},
+            {"aHeaderBegunAsItsCheckEndsIsCutOff", (PeerTests.Case) AttackTests::aHeaderBegunAsItsCheckEndsIsCutOff},
             {"soundsInFlightAreBoundedPerAddress", (PeerTests.Case) AttackTests::soundsInFlightAreBoundedPerAddress},
             {"waitingSoundsArePerAddressAndCapped", (PeerTests.Case) AttackTests::waitingSoundsArePerAddressAndCapped},
             {"anEndedWaitingSoundPassesItsTurnOn", (PeerTests.Case) AttackTests::anEndedWaitingSoundPassesItsTurnOn},
@@ -162,6 +165,73 @@ final class AttackTests {
                 for (Socket s : slow) {
                     s.close();
                 }
+            }
+        }
+    }
+
+    /**
+     * An upload whose sound comes at a steady rate above the least one arrives and is stored,
+     * however long past the request time-out it takes; one slower than the least rate, or one
+     * that stops halfway, is answered 408 soon and nothing of it is kept.
+     */
+    static void slowUploadsArriveTricklesAreCut() throws Exception {
+        PeerSettings settings = new PeerSettings();
+        settings.requestTimeoutMillis = 1000;
+        settings.idleTimeoutMillis = 1500;
+        settings.minRequestBytesPerSecond = 32 * 1024;
+        int soundBytes = 384 * 1024;
+        // what, bytes a second, sound bytes sent before it stops (-1: all), HTTP status
+        Object[][] rows = {
+            {"at 4 times the least rate, 3 s", 128 * 1024, -1, 200},
+            {"at half the least rate", 16 * 1024, -1, 408},
+            {"stopped halfway", 128 * 1024, soundBytes / 2, 408},
+        };
+        try (PeerFixture f = new PeerFixture(settings)) {
+            f.register("ann_lee", "pw", "");
+            f.login("ann_lee", "pw");
+            byte[] sound = new byte[soundBytes];
+            java.util.Arrays.fill(sound, (byte) 0x80);
+            System.arraycopy(HostilePeer.wavHeader(soundBytes - 44), 0, sound, 0, 44);
+            byte[] message = PeerFixture.message("uploadExercise", PeerFixture.exercise("casa", "spa", "Ann", null))
+                    .getBytes(StandardCharsets.UTF_8);
+            for (Object[] r : rows) {
+                String what = (String) r[0];
+                java.util.Map<String, Integer> before = f.counts();
+                long sounds;
+                try (java.util.stream.Stream<Path> media = Files.list(f.dir.resolve("data/media"))) {
+                    sounds = media.count();
+                }
+                try (Socket s = connect("127.0.4.1", f.peer.port())) {
+                    OutputStream out = s.getOutputStream();
+                    out.write(("POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                            + "X-Vireda-Session: " + f.sessions.get("ann_lee") + "\r\nX-Vireda-Message-Length: "
+                            + message.length + "\r\nContent-Length: " + (message.length + sound.length) + "\r\n\r\n")
+                            .getBytes(StandardCharsets.US_ASCII));
+                    out.write(message);
+                    out.flush();
+                    int end = (Integer) r[2] < 0 ? sound.length : (Integer) r[2];
+                    int step = (Integer) r[1] / 10;
+                    String answer = "";
+                    // A tenth of a second's bytes each tenth of a second, until the peer answers.
+                    for (int sent = 0; answer.isEmpty() && sent < end; sent += step) {
+                        answer = answerWithin(s, 100);
+                        if (answer.isEmpty()) {
+                            out.write(sound, sent, Math.min(step, end - sent));
+                            out.flush();
+                        }
+                    }
+                    if (answer.isEmpty()) {
+                        answer = answerWithin(s, (int) OUTAGE.toMillis());
+                    }
+                    Check.isTrue(answer.startsWith("HTTP/1.1 " + r[3]), what + ": answered " + r[3] + ", not " + answer);
+                }
+                long after;
+                try (java.util.stream.Stream<Path> media = Files.list(f.dir.resolve("data/media"))) {
+                    after = media.count();
+                }
+                Check.equal(r[3].equals(200) ? before.get("exercises") + 1 : before.get("exercises"),
+                        f.counts().get("exercises"), what + ": exercises stored");
+                Check.equal(r[3].equals(200) ? sounds + 1 : sounds, after, what + ": sounds kept");
             }
         }
     }
@@ -531,25 +601,9 @@ final class AttackTests {
                     if (row[1].equals("pipelined")) {
                         Check.isTrue(answerWithin(s, (int) OUTAGE.toMillis()).endsWith("ok"), what + ": first answer");
                     }
-                    String answer = "";
-                    int sent = 0;
-                    while (answer.isEmpty() && sent < (Integer) row[3]) {
-                        answer = answerWithin(s, (Integer) row[4]);
-                        if (answer.isEmpty()) {
-                            try {
-                                out.write(("X-Line-" + sent++ + ": a\r\n").getBytes(StandardCharsets.US_ASCII));
-                                out.flush();
-                            } catch (IOException e) {
-                                answer = "closed";
-                            }
-                        }
-                    }
-                    long cutAfter = (System.nanoTime() - started) / 1_000_000;
+                    String answer = trickleLines(s, (Integer) row[3], (Integer) row[4]);
                     if ((Boolean) row[5]) {
-                        Check.isTrue(answer.equals("closed") || answer.startsWith("HTTP/1.1 408"),
-                                what + ": cut off, not <" + answer + "> after " + sent + " lines");
-                        Check.isTrue(cutAfter >= settings.headerTimeoutMillis && cutAfter < 4 * settings.headerTimeoutMillis,
-                                what + ": cut off after " + cutAfter + " ms, its deadline " + settings.headerTimeoutMillis);
+                        checkCutOff(answer, started, settings.headerTimeoutMillis, what);
                     } else {
                         Check.equal("", answer, what + ": nothing said before the header's end");
                         out.write("\r\n".getBytes(StandardCharsets.US_ASCII));
@@ -561,6 +615,151 @@ final class AttackTests {
                 }
             }
         }
+    }
+
+    /**
+     * Sends a header line every so many milliseconds, at most that many, until the peer says
+     * something: what it said (see answerWithin), or "" when it said nothing.
+     */
+    static String trickleLines(Socket s, int lines, int everyMillis) throws IOException {
+        String answer = "";
+        for (int sent = 0; answer.isEmpty() && sent < lines; sent++) {
+            answer = answerWithin(s, everyMillis);
+            if (answer.isEmpty()) {
+                try {
+                    s.getOutputStream().write(("X-Line-" + sent + ": a\r\n").getBytes(StandardCharsets.US_ASCII));
+                    s.getOutputStream().flush();
+                } catch (IOException e) {
+                    answer = "closed";
+                }
+            }
+        }
+        return answer;
+    }
+
+    /** The answer shows a connection cut off at its deadline from started (System.nanoTime()). */
+    static void checkCutOff(String answer, long started, long deadlineMillis, String what) {
+        long cutAfter = (System.nanoTime() - started) / 1_000_000;
+        Check.isTrue(answer.equals("closed") || answer.startsWith("HTTP/1.1 408"), what + ": cut off, not <" + answer
+                + ">");
+        Check.isTrue(cutAfter >= deadlineMillis && cutAfter < 4 * deadlineMillis, what + ": cut off after " + cutAfter
+                + " ms, its deadline " + deadlineMillis);
+    }
+
+    /**
+     * A header whose first bytes come just as a check of the connection ends (it found the
+     * connection between requests and is about to clear its flag), and then nothing more, is
+     * cut off at its deadline. The stand-alone peer runs under a debugger, which holds the
+     * check there until the next header's first bytes have been read and have found the check
+     * still scheduled.
+     */
+    static void aHeaderBegunAsItsCheckEndsIsCutOff() throws Exception {
+        Path dir = Files.createTempDirectory("vireda-header-check");
+        com.sun.jdi.VirtualMachine vm = null;
+        try {
+            Path data = dir.resolve("data");
+            Files.createDirectories(data);
+            long deadline = 1000;
+            Files.writeString(data.resolve(PeerSettings.FILE_NAME), "http.headerTimeoutMillis=" + deadline + "\n");
+            com.sun.jdi.connect.LaunchingConnector launcher = com.sun.jdi.Bootstrap.virtualMachineManager()
+                    .defaultConnector();
+            java.util.Map<String, com.sun.jdi.connect.Connector.Argument> arguments = launcher.defaultArguments();
+            String jar = System.getProperty("java.class.path").split(java.io.File.pathSeparator)[0];
+            arguments.get("options").setValue("-Xmx128m -cp \"" + jar + "\"");
+            arguments.get("main").setValue("com.vireda.peer.PeerService --port 0 --data \"" + data + "\"");
+            vm = launcher.launch(arguments);
+            nextEvent(vm, null).resume();
+            int port = listeningPort(vm.process());
+            try (Socket s = connect("127.0.8.20", port)) {
+                OutputStream out = s.getOutputStream();
+                byte[] start = "GET /ping HTTP/1.1\r\n".getBytes(StandardCharsets.US_ASCII);
+                out.write(start);
+                out.flush();
+                com.sun.jdi.ObjectReference flag = checkFlag(vm);
+                com.sun.jdi.ReferenceType atomic = vm.classesByName("java.util.concurrent.atomic.AtomicBoolean").get(0);
+                com.sun.jdi.request.EventRequestManager requests = vm.eventRequestManager();
+                com.sun.jdi.request.BreakpointRequest clearing = requests.createBreakpointRequest(
+                        atomic.methodsByName("set").get(0).location());
+                com.sun.jdi.request.BreakpointRequest claiming = requests.createBreakpointRequest(
+                        atomic.methodsByName("compareAndSet").get(0).location());
+                // Each of them holds the first thread that comes to it with the flag, once.
+                for (com.sun.jdi.request.BreakpointRequest r : List.of(clearing, claiming)) {
+                    r.addInstanceFilter(flag);
+                    r.addCountFilter(1);
+                    r.setSuspendPolicy(com.sun.jdi.request.EventRequest.SUSPEND_EVENT_THREAD);
+                }
+                clearing.enable();
+                out.write("Host: 127.0.0.1\r\n\r\n".getBytes(StandardCharsets.US_ASCII));
+                out.flush();
+                Check.isTrue(answerWithin(s, (int) OUTAGE.toMillis()).endsWith("ok"), "the first request answered");
+                // The first header's check found the connection between requests; it is held before it clears.
+                com.sun.jdi.event.EventSet check = nextEvent(vm, clearing);
+                claiming.enable();
+                long begun = System.nanoTime();
+                out.write(start);
+                out.flush();
+                // The next header's first bytes are read and look for a scheduled check: one still is.
+                com.sun.jdi.event.EventSet claim = nextEvent(vm, claiming);
+                com.sun.jdi.request.StepRequest stepOut = requests.createStepRequest(
+                        ((com.sun.jdi.event.LocatableEvent) claim.iterator().next()).thread(),
+                        com.sun.jdi.request.StepRequest.STEP_LINE, com.sun.jdi.request.StepRequest.STEP_OUT);
+                stepOut.addCountFilter(1);
+                stepOut.enable();
+                claim.resume();
+                nextEvent(vm, stepOut).resume();
+                check.resume();
+                // Nothing more comes: the header is cut off at its deadline, not left to the idle time-out.
+                checkCutOff(answerWithin(s, (int) (4 * deadline)), begun, deadline, "the next header");
+            }
+        } finally {
+            if (vm != null) {
+                Process peer = vm.process();
+                try {
+                    vm.exit(0);
+                } catch (com.sun.jdi.VMDisconnectedException e) {
+                    // gone already
+                }
+                peer.destroy();
+                peer.waitFor();
+            }
+            PeerFixture.deleteTree(dir);
+        }
+    }
+
+    /** The debugged peer's next events that request asked for (null: the start); the others go on. */
+    static com.sun.jdi.event.EventSet nextEvent(com.sun.jdi.VirtualMachine vm, com.sun.jdi.request.EventRequest request)
+            throws InterruptedException {
+        long end = System.nanoTime() + OUTAGE.toNanos();
+        while (System.nanoTime() - end < 0) {
+            com.sun.jdi.event.EventSet events = vm.eventQueue().remove(100);
+            if (events == null) {
+                continue;
+            }
+            for (com.sun.jdi.event.Event e : events) {
+                if (request == null ? e instanceof com.sun.jdi.event.VMStartEvent : e.request() == request) {
+                    return events;
+                }
+            }
+            events.resume();
+        }
+        throw new AssertionError("the debugged peer did not come to " + (request == null ? "its start" : request));
+    }
+
+    /** The flag of a scheduled header check of the debugged peer's one connection, once it is set. */
+    static com.sun.jdi.ObjectReference checkFlag(com.sun.jdi.VirtualMachine vm) throws InterruptedException {
+        long end = System.nanoTime() + OUTAGE.toNanos();
+        while (System.nanoTime() - end < 0) {
+            for (com.sun.jdi.ReferenceType type : vm.classesByName("com.vireda.peer.HeaderDeadline$Timed")) {
+                List<com.sun.jdi.ObjectReference> connections = type.instances(0);
+                com.sun.jdi.ObjectReference flag = connections.size() == 1
+                        ? (com.sun.jdi.ObjectReference) connections.get(0).getValue(type.fieldByName("checking")) : null;
+                if (flag != null && flag.getValue(flag.referenceType().fieldByName("value")).equals(vm.mirrorOf(1))) {
+                    return flag;
+                }
+            }
+            Thread.sleep(10);
+        }
+        throw new AssertionError("the debugged peer scheduled no check");
     }
 
     /** True while the peer keeps the connection open (nothing to read, not closed). */
@@ -656,6 +855,84 @@ final class AttackTests {
         return answer.toString().endsWith("ok") ? "ok" : answer.toString();
     }
 
+    /** A peer with these settings serving HTTPS with a key made for it in dir, its data in dir too. */
+    static PeerService httpsPeer(Path dir, PeerSettings settings) throws Exception {
+        ClientTests.keytool("-genkeypair", "-alias", "peer", "-keyalg", "EC", "-groupname", "secp256r1",
+                "-validity", "2", "-dname", "CN=vireda-test-peer", "-storetype", "PKCS12",
+                "-keystore", dir.resolve("peer.p12").toString(), "-storepass", "secret-1",
+                "-keypass", "secret-1");
+        settings.tlsKeyStore = dir.resolve("peer.p12").toString();
+        settings.tlsKeyStorePassword = "secret-1";
+        return PeerService.start(InetAddress.getLoopbackAddress(), 0, dir.resolve("data"), settings);
+    }
+
+    /**
+     * Handshakes trickled a byte at a time from one address, as many as it may keep connections,
+     * are each ended at the header deadline from their first byte; then an HTTPS ping from that
+     * address is answered.
+     */
+    static void tricklingHandshakesAreCutOff() throws Exception {
+        Path dir = Files.createTempDirectory("vireda-tls");
+        PeerService peer = null;
+        List<Socket> trickled = new ArrayList<>();
+        try {
+            PeerSettings settings = new PeerSettings();
+            settings.headerTimeoutMillis = 1000;
+            settings.connectionsPerAddress = 4;
+            peer = httpsPeer(dir, settings);
+            SSLContext context = trustingEveryone();
+            javax.net.ssl.SSLEngine client = context.createSSLEngine("127.0.0.1", peer.port());
+            client.setUseClientMode(true);
+            client.beginHandshake();
+            java.nio.ByteBuffer wrapped = java.nio.ByteBuffer.allocate(client.getSession().getPacketBufferSize());
+            client.wrap(java.nio.ByteBuffer.allocate(0), wrapped);
+            byte[] hello = java.util.Arrays.copyOf(wrapped.array(), wrapped.position());
+            Check.isTrue(hello.length > 100 && hello[0] == 22, "a ClientHello of " + hello.length + " bytes");
+            long started = System.nanoTime();
+            long[] cutAfter = new long[settings.connectionsPerAddress];
+            for (int i = 0; i < cutAfter.length; i++) {
+                trickled.add(connect("127.0.5.1", peer.port()));
+                trickled.get(i).getOutputStream().write(hello, 0, 1);
+                cutAfter[i] = -1;
+            }
+            long deadline = settings.headerTimeoutMillis;
+            for (int sent = 1; sent < hello.length && (System.nanoTime() - started) / 1_000_000 < 4 * deadline; sent++) {
+                Thread.sleep(250);
+                for (int i = 0; i < cutAfter.length; i++) {
+                    if (cutAfter[i] >= 0) {
+                        continue;
+                    }
+                    if (!answerWithin(trickled.get(i), 1).isEmpty()) {
+                        cutAfter[i] = (System.nanoTime() - started) / 1_000_000;
+                        continue;
+                    }
+                    try {
+                        trickled.get(i).getOutputStream().write(hello, sent, 1);
+                    } catch (IOException e) {
+                        cutAfter[i] = (System.nanoTime() - started) / 1_000_000;
+                    }
+                }
+            }
+            for (int i = 0; i < cutAfter.length; i++) {
+                Check.isTrue(cutAfter[i] >= deadline && cutAfter[i] < 4 * deadline, "handshake " + i + " cut off after "
+                        + cutAfter[i] + " ms, its deadline " + deadline);
+            }
+            Socket plain = connect("127.0.5.1", peer.port());
+            try (SSLSocket s = (SSLSocket) context.getSocketFactory().createSocket(plain, "127.0.0.1", peer.port(),
+                    true)) {
+                Check.equal("ok", pingOver(s), "an HTTPS ping from the same address");
+            }
+        } finally {
+            for (Socket s : trickled) {
+                s.close();
+            }
+            if (peer != null) {
+                peer.stop();
+            }
+            PeerFixture.deleteTree(dir);
+        }
+    }
+
     /**
      * Over HTTPS the peer offers no CBC suite on TLS 1.2 (a client asking only for those is
      * refused) and closes a connection whose client starts a second handshake.
@@ -664,14 +941,7 @@ final class AttackTests {
         Path dir = Files.createTempDirectory("vireda-tls");
         PeerService peer = null;
         try {
-            ClientTests.keytool("-genkeypair", "-alias", "peer", "-keyalg", "EC", "-groupname", "secp256r1",
-                    "-validity", "2", "-dname", "CN=vireda-test-peer", "-storetype", "PKCS12",
-                    "-keystore", dir.resolve("peer.p12").toString(), "-storepass", "secret-1",
-                    "-keypass", "secret-1");
-            PeerSettings settings = new PeerSettings();
-            settings.tlsKeyStore = dir.resolve("peer.p12").toString();
-            settings.tlsKeyStorePassword = "secret-1";
-            peer = PeerService.start(InetAddress.getLoopbackAddress(), 0, dir.resolve("data"), settings);
+            peer = httpsPeer(dir, new PeerSettings());
             SSLContext context = trustingEveryone();
             String[] cbc = {"TLS_ECDHE_ECDSA_WITH_AES_128_CBC_SHA256", "TLS_ECDHE_ECDSA_WITH_AES_256_CBC_SHA384",
                 "TLS_ECDHE_ECDSA_WITH_AES_128_CBC_SHA", "TLS_ECDHE_ECDSA_WITH_AES_256_CBC_SHA"};

@@ -10,6 +10,7 @@ import java.nio.charset.StandardCharsets;
 import java.time.Duration;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.attribute.PosixFilePermissions;
 import java.sql.Connection;
 import java.sql.DriverManager;
 import java.sql.ResultSet;
@@ -89,6 +90,7 @@ public final class PeerTests {
                 {"lessonSearchAndDownload", (Case) PeerTests::lessonSearchAndDownload},
                 {"badInputChangesNothing", (Case) PeerTests::badInputChangesNothing},
                 {"dataSurvivesRestart", (Case) PeerTests::dataSurvivesRestart},
+                {"dataIsTheOwnersOnly", (Case) PeerTests::dataIsTheOwnersOnly},
                 {"indexFileIsReadBackAndCaughtUp", (Case) PeerTests::indexFileIsReadBackAndCaughtUp},
                 {"damagedIndexFilesAreRebuilt", (Case) PeerTests::damagedIndexFilesAreRebuilt},
                 {"withheldDocumentsAreNotCounted", (Case) PeerTests::withheldDocumentsAreNotCounted},
@@ -99,6 +101,7 @@ public final class PeerTests {
                 {"sessionsEndAfterADayUnused", (Case) PeerTests::sessionsEndAfterADayUnused},
                 {"signOutEndsTheSession", (Case) PeerTests::signOutEndsTheSession},
                 {"ratesArePerAddress", (Case) PeerTests::ratesArePerAddress},
+                {"ratesCountAnAddressGroup", (Case) PeerTests::ratesCountAnAddressGroup},
                 {"suggestionsKeepNoUser", (Case) PeerTests::suggestionsKeepNoUser},
                 {"reminderMailsAOneTimePassword", (Case) PeerTests::reminderMailsAOneTimePassword},
                 {"remindersAreLimitedAndTellNoNames", (Case) PeerTests::remindersAreLimitedAndTellNoNames},
@@ -676,7 +679,7 @@ public final class PeerTests {
             java.util.function.Function<String, java.util.concurrent.CompletableFuture<com.vireda.peer.Reply>> ask =
                     term -> handler.answer(PeerFixture.message("exerciseQuery", "<term>" + term + "</term>"
                             + "<query_langID>spa</query_langID><max_results>20</max_results><page_num>1</page_num>"),
-                            null, "127.0.0.1", waiting::add);
+                            null, InetAddress.getLoopbackAddress(), waiting::add);
             java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> first = ask.apply("gato");
             java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> second = ask.apply("perro");
             Check.isTrue(!first.isDone() && !second.isDone(), "searches wait for a searching thread");
@@ -692,7 +695,7 @@ public final class PeerTests {
             };
             for (Object[] r : atOnce) {
                 java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> a = handler.answer((String) r[0], null,
-                        "127.0.0.1", waiting::add);
+                        InetAddress.getLoopbackAddress(), waiting::add);
                 Check.isTrue(a.isDone(), "answered at once: " + r[0]);
                 Check.isTrue(r[1] == null ? a.get().httpStatus == 400 : a.get().text().contains((String) r[1]),
                         "answer to " + r[0] + ": " + a.get().text());
@@ -706,7 +709,8 @@ public final class PeerTests {
             Check.isTrue(second.get().text().contains(perro), second.get().text());
 
             java.util.concurrent.CompletableFuture<com.vireda.peer.Reply> refused = handler.answer(
-                    PeerFixture.message("lessonQuery", "<title>x</title>"), null, "127.0.0.1", task -> {
+                    PeerFixture.message("lessonQuery", "<title>x</title>"), null, InetAddress.getLoopbackAddress(),
+                    task -> {
                         throw new java.util.concurrent.RejectedExecutionException("stopping");
                     });
             Check.equal(500, refused.get().httpStatus, "a search the stopping peer cannot take");
@@ -924,8 +928,73 @@ public final class PeerTests {
     }
 
     /**
+     * Where the parts of an index file of the exercises begin, read as the peer writes it (in
+     * this machine's byte order): each group's first int, its list of all positions, its pieces
+     * by length (each at its key), and the texts.
+     */
+    static final class IndexLayout {
+        final List<Integer> groups = new ArrayList<>();
+        final List<Integer> all = new ArrayList<>();
+        final List<List<List<Integer>>> pieces = new ArrayList<>();
+        final int texts;
+
+        IndexLayout(byte[] file) {
+            java.nio.ByteBuffer b = java.nio.ByteBuffer.wrap(file).order(java.nio.ByteOrder.nativeOrder());
+            b.position(20);
+            for (int filters = b.getInt(); filters > 0; filters--) {
+                skip(b, 2);
+            }
+            b.position(b.position() + 8);
+            for (int values = b.getInt(); values > 0; values--) {
+                skip(b, 2);
+            }
+            for (int g = b.getInt(); g > 0; g--) {
+                groups.add(b.position());
+                b.position(b.position() + 8);
+                all.add(b.position());
+                skip(b, 4);
+                List<List<Integer>> byLength = new ArrayList<>();
+                byLength.add(List.of());
+                for (int length = 1; length <= 4; length++) {
+                    List<Integer> keys = new ArrayList<>();
+                    for (int k = b.getInt(); k > 0; k--) {
+                        keys.add(b.position());
+                        b.position(b.position() + 8);
+                        skip(b, 4);
+                    }
+                    byLength.add(keys);
+                }
+                pieces.add(byLength);
+            }
+            skip(b, 4);
+            skip(b, 4);
+            texts = b.position();
+        }
+
+        private static void skip(java.nio.ByteBuffer b, int unit) {
+            int n = b.getInt();
+            b.position(b.position() + unit * n);
+        }
+
+        /** The file with the checksum its content now has, as the peer would have written it. */
+        static void seal(byte[] file) {
+            java.util.zip.CRC32C sum = new java.util.zip.CRC32C();
+            sum.update(file, 0, file.length - 8);
+            java.nio.ByteBuffer.wrap(file).order(java.nio.ByteOrder.nativeOrder()).putLong(file.length - 8,
+                    sum.getValue());
+        }
+    }
+
+    /** The bytes of an index file, read and written in this machine's byte order. */
+    static java.nio.ByteBuffer indexBytes(byte[] file) {
+        return java.nio.ByteBuffer.wrap(file).order(java.nio.ByteOrder.nativeOrder());
+    }
+
+    /**
      * An index file damaged without a change of shape (two ids of one length swapped, a text
-     * changed, a bit of an id flipped) is not used: the peer reads its index from the store
+     * changed, a bit of an id flipped), or whose content is not an index's though its checksum
+     * holds (a position out of range or out of order in a list, a group or a piece twice, a
+     * text running past the texts' end), is not used: the peer reads its index from the store
      * again, and its searches find what a scan of the uploads finds, also after a restart
      * from the file it then keeps.
      */
@@ -948,6 +1017,51 @@ public final class PeerTests {
                 int at = onlyPlace(file, utf16(ids.get(4)));
                 file[at + 2 * 5] ^= 1;
             }},
+            {"a position out of range inside a list", (Damage) (file, ids) -> {
+                int all = new IndexLayout(file).all.get(0);
+                indexBytes(file).putInt(all + 4 * 3, 1_000_000);
+                IndexLayout.seal(file);
+            }},
+            {"two positions out of order", (Damage) (file, ids) -> {
+                int all = new IndexLayout(file).all.get(0);
+                java.nio.ByteBuffer b = indexBytes(file);
+                int second = b.getInt(all + 4 * 2);
+                b.putInt(all + 4 * 2, b.getInt(all + 4 * 3));
+                b.putInt(all + 4 * 3, second);
+                IndexLayout.seal(file);
+            }},
+            {"a group twice", (Damage) (file, ids) -> {
+                IndexLayout layout = new IndexLayout(file);
+                Check.equal(2, layout.groups.size(), "groups");
+                java.nio.ByteBuffer b = indexBytes(file);
+                b.putLong(layout.groups.get(1), b.getLong(layout.groups.get(0)));
+                IndexLayout.seal(file);
+            }},
+            {"a piece twice", (Damage) (file, ids) -> {
+                // The piece "a" takes the key of another piece of one character.
+                List<Integer> keys = new IndexLayout(file).pieces.get(0).get(1);
+                java.nio.ByteBuffer b = indexBytes(file);
+                int a = -1;
+                for (int k : keys) {
+                    a = b.getLong(k) == 'a' ? k : a;
+                }
+                Check.isTrue(a >= 0, "a piece \"a\"");
+                b.putLong(a, b.getLong(keys.get(keys.get(0) == a ? 1 : 0)));
+                IndexLayout.seal(file);
+            }},
+            {"a text running past the texts' end", (Damage) (file, ids) -> {
+                // The first entry's texts ("perro") begin the arena: their number, then each one's length (high
+                // half first) and characters. Told of two texts, the first empty, its second text's length is
+                // read from "pe".
+                int texts = new IndexLayout(file).texts + 4;
+                java.nio.ByteBuffer b = indexBytes(file);
+                Check.equal("\u0001\u0000\u0005perro", new String(new char[] {b.getChar(texts), b.getChar(texts + 2),
+                    b.getChar(texts + 4), b.getChar(texts + 6), b.getChar(texts + 8), b.getChar(texts + 10),
+                    b.getChar(texts + 12), b.getChar(texts + 14)}), "the first entry's texts");
+                b.putChar(texts, (char) 2);
+                b.putChar(texts + 4, (char) 0);
+                IndexLayout.seal(file);
+            }},
         };
         for (Object[] r : rows) {
             String what = (String) r[0];
@@ -958,6 +1072,11 @@ public final class PeerTests {
                 for (String term : terms) {
                     uploaded.put(f.uploadExercise("ann_lee", term, "spa", "Ann"), term);
                 }
+                // One spoken in another language: a second group of entries.
+                PeerFixture.Answer other = f.send("ann_lee", "uploadExercise", PeerFixture.exercise("gallina", "spa",
+                        "Ann", null).replace("</voice><langID>spa</langID>", "</voice><langID>eng</langID>"));
+                uploaded.put(Xml.attr(other.element("body", "uploadExerciseReply", "exercise"), "persistentManifestID"),
+                        "gallina");
                 f.peer.stop();
                 java.nio.file.Path file = f.dir.resolve("data").resolve(com.vireda.peer.ContentService.EXERCISES_INDEX);
                 byte[] bytes = Files.readAllBytes(file);
@@ -1145,18 +1264,25 @@ public final class PeerTests {
         }
     }
 
-    /** The connection cap counts an IPv4 address on its own and an IPv6 one by its /64. */
-    static void addressesAreGroupedAsClients() throws Exception {
+    /** The IPv4 address a.b.c.d mapped into IPv6 (::ffff:a.b.c.d), as an IPv6 socket gives it. */
+    static InetAddress mappedIntoIpv6(int a, int b, int c, int d) throws IOException {
         byte[] mapped = new byte[16];
         mapped[10] = (byte) 0xFF;
         mapped[11] = (byte) 0xFF;
-        mapped[12] = 127;
-        mapped[15] = 9;
+        mapped[12] = (byte) a;
+        mapped[13] = (byte) b;
+        mapped[14] = (byte) c;
+        mapped[15] = (byte) d;
+        return java.net.Inet6Address.getByAddress(null, mapped, null);
+    }
+
+    /** The connection cap counts an IPv4 address on its own and an IPv6 one by its /64. */
+    static void addressesAreGroupedAsClients() throws Exception {
         Object[][] rows = {
             {InetAddress.getByName("127.0.0.1"), "127.0.0.1"},
             {InetAddress.getByName("127.0.0.2"), "127.0.0.2"},
             {InetAddress.getByName("192.0.2.200"), "192.0.2.200"},
-            {java.net.Inet6Address.getByAddress(null, mapped, null), "127.0.0.9"},
+            {mappedIntoIpv6(127, 0, 0, 9), "127.0.0.9"},
             {InetAddress.getByName("2001:db8::1"), "2001:db8:0:0::/64"},
             {InetAddress.getByName("2001:db8::ffff:ffff:ffff:fffe"), "2001:db8:0:0::/64"},
             {InetAddress.getByName("2001:db8:0:1::1"), "2001:db8:0:1::/64"},
@@ -1186,6 +1312,65 @@ public final class PeerTests {
             PeerFixture.Answer q = f.send(null, "exerciseQuery", "<term>vent</term><query_langID>spa</query_langID>");
             Element ex = Xml.child(q.element("body", "exerciseQueryReply"), "exercise");
             Check.equal(id, Xml.attr(Xml.child(ex, "manifest"), "persistentManifestID"), "found after restart");
+        }
+    }
+
+    /**
+     * Everything the peer keeps in a data folder it made is its owner's only: the store with
+     * its write-ahead log, the sounds and their folder, the index files. A folder made before,
+     * whose store and sounds' folder others may read, is its owner's only again after a start.
+     */
+    static void dataIsTheOwnersOnly() throws Exception {
+        try (PeerFixture f = new PeerFixture()) {
+            Path data = f.dir.resolve("data");
+            f.register("ann_lee", "pw", "a@example.org");
+            f.login("ann_lee", "pw");
+            byte[] message = PeerFixture.message("uploadExercise", PeerFixture.exercise("casa", "spa", "Ann", null))
+                    .getBytes(StandardCharsets.UTF_8);
+            byte[] sound = new byte[1044];
+            Arrays.fill(sound, (byte) 0x80);
+            System.arraycopy(HostilePeer.wavHeader(1000), 0, sound, 0, 44);
+            byte[] upload = Arrays.copyOf(message, message.length + sound.length);
+            System.arraycopy(sound, 0, upload, message.length, sound.length);
+            Check.equal("1", f.post("/upload", upload, Map.of("X-Vireda-Session", f.sessions.get("ann_lee"),
+                    "X-Vireda-Message-Length", String.valueOf(message.length))).status(), "a sound uploaded");
+            for (String name : new String[] {"peer.db", "peer.db-wal", "peer.db-shm", "media"}) {
+                Check.isTrue(Files.exists(data.resolve(name)), name + " made");
+            }
+            checkOwnersOnly(data, "while the peer runs");
+            f.peer.stop();
+            checkOwnersOnly(data, "after the peer stopped");
+            // As an earlier peer left them, others may read them; what the owner may do stays.
+            // file, its permissions before the start, after it
+            String[][] earlier = {
+                {"peer.db", "rw-r--r--", "rw-------"},
+                {"media", "r-xr-xr-x", "r-x------"},
+            };
+            for (String[] e : earlier) {
+                Files.setPosixFilePermissions(data.resolve(e[0]), PosixFilePermissions.fromString(e[1]));
+            }
+            f.peer = com.vireda.peer.PeerService.start(InetAddress.getLoopbackAddress(), 0, data, null);
+            try {
+                Check.equal("1", f.login("ann_lee", "pw").status(), "signed in after the start");
+                for (String[] e : earlier) {
+                    Check.equal(e[2], PosixFilePermissions.toString(Files.getPosixFilePermissions(data.resolve(e[0]))),
+                            e[0] + " made before, after a start");
+                }
+                checkOwnersOnly(data, "made before, after a start");
+            } finally {
+                Files.setPosixFilePermissions(data.resolve("media"), PosixFilePermissions.fromString("rwx------"));
+            }
+        }
+    }
+
+    /** Neither the group nor others may do anything with path or what it holds. */
+    static void checkOwnersOnly(Path path, String what) throws IOException {
+        try (java.util.stream.Stream<Path> all = Files.walk(path)) {
+            for (Path p : (Iterable<Path>) all::iterator) {
+                String mode = PosixFilePermissions.toString(Files.getPosixFilePermissions(p));
+                Check.equal("------", mode.substring(3), what + ": " + path.getFileName().resolve(path.relativize(p))
+                        + " " + mode);
+            }
         }
     }
 
@@ -1313,6 +1498,74 @@ public final class PeerTests {
                     "explained: " + busy.text);
             Check.equal(3, f.counts().get("users"), "users stored");
             Check.equal(200, f.get("/ping"), "other requests still served");
+        }
+    }
+
+    /**
+     * Each limit per address counts a client by its address group: two addresses of one IPv6
+     * /64, or an IPv4 address and the same one mapped into IPv6, share one limit; an address of
+     * another group has its own.
+     */
+    static void ratesCountAnAddressGroup() throws Exception {
+        int limit = 3;
+        PeerSettings settings = new PeerSettings();
+        settings.registrationsPerAddress = limit;
+        settings.signInsPerAddress = limit;
+        settings.remindersPerAddress = limit;
+        settings.uploadsPerAddress = limit;
+        settings.feedbackPerAddress = limit;
+        // Reminders are counted before any mail is sent; the names asked for are not registered.
+        settings.smtpHost = "127.0.0.1";
+        // one group's two addresses, another group's address
+        InetAddress[][] groups = {
+            {InetAddress.getByName("2001:db8:0:7::1"), InetAddress.getByName("2001:db8:0:7:ffff:ffff:ffff:fffe"),
+                InetAddress.getByName("2001:db8:0:8::1")},
+            {InetAddress.getByName("127.0.0.9"), mappedIntoIpv6(127, 0, 0, 9),
+                InetAddress.getByName("127.0.0.10")},
+        };
+        interface Body {
+            String of(int request);
+        }
+        // what, message type, the body of the i-th request
+        Object[][] rows = {
+            {"registrations", "register", (Body) i -> "<general><username>user_r"
+                + i + "</username><password>pw</password></general>"},
+            {"sign-ins", "login", (Body) i -> "<username>ann_lee</username>"
+                + "<password>pw</password>"},
+            {"reminders", "passwordReminder", (Body) i -> "<username>nobody_"
+                + i + "</username>"},
+            {"uploads", "uploadExercise", (Body) i -> PeerFixture.exercise(
+                "casa" + i, "spa", "Ann", null)},
+            {"suggestions", "feedback", (Body) i -> "<comment>note " + i
+                + "</comment>"},
+        };
+        try (PeerFixture f = new PeerFixture(settings)) {
+            f.register("ann_lee", "pw", "");
+            int n = 0;
+            for (Object[] r : rows) {
+                for (InetAddress[] g : groups) {
+                    String what = r[0] + " from " + g[0].getHostAddress() + " and " + g[1].getHostAddress();
+                    Sessions sessions = new Sessions();
+                    com.vireda.peer.MessageHandler handler = new com.vireda.peer.MessageHandler(
+                            new com.vireda.peer.AccountService(f.peer.store(), sessions, settings), f.peer.content(),
+                            sessions, settings);
+                    String session = handler.handle(PeerFixture.message("login", "<username>ann_lee</username>"
+                            + "<password>pw</password>"), null, null, InetAddress.getByName("127.0.0.1"))
+                            .session;
+                    java.util.function.BiFunction<InetAddress, Integer, String> ask = (from, i) -> {
+                        com.vireda.peer.Reply reply = handler.handle(PeerFixture.message((String) r[1],
+                                ((Body) r[2]).of(i)), session, null, from);
+                        return Xml.text(Xml.parse(reply.text()).getDocumentElement(), "header", "status");
+                    };
+                    for (int i = 0; i < limit; i++) {
+                        String status = ask.apply(g[i % 2], n++);
+                        Check.isTrue(!status.equals("-4"), what + ": request " + i + " within the limit");
+                    }
+                    Check.equal("-4", ask.apply(g[1], n++), what + ": one more from the second address");
+                    Check.equal("-4", ask.apply(g[0], n++), what + ": one more from the first address");
+                    Check.isTrue(!ask.apply(g[2], n++).equals("-4"), what + ": another group has its own limit");
+                }
+            }
         }
     }
 
