@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
@@ -234,9 +235,14 @@ void CreateTemplate::endWork(bool choices)
             verifyList();
         if (mPendingChoice < 0)
             break;
+        if (!choices) {
+            // The window's next turn comes only when the close was refused.
+            QTimer::singleShot(0, this, &CreateTemplate::carryOutPendingChoice);
+            break;
+        }
         const int pending = std::exchange(mPendingChoice, -1);
         const int index = pending == 0 ? 0 : cmbTemplateList->findText(mPendingName, Qt::MatchExactly);
-        if (!choices || index < 0) {
+        if (index < 0) {
             showOpenList();
             continue;
         }
@@ -371,11 +377,21 @@ void CreateTemplate::cmbTemplateListChanged(int index)
         mPendingName = cmbTemplateList->itemText(index);
         return;
     }
+    // This choice replaces one still waiting.
+    mPendingChoice = -1;
     const QPointer<CreateTemplate> self(this);
     setBusy(true);
     chooseList(index);
     if (self)
         endWork();
+}
+
+void CreateTemplate::carryOutPendingChoice()
+{
+    if (mBusy || mPendingChoice < 0)
+        return;
+    setBusy(true);
+    endWork();
 }
 
 void CreateTemplate::showOpenList()

@@ -105,6 +105,9 @@ private:
     // open list; false, and *problem says why, when some could not be (they
     // stay held here).
     bool keepHeldMarks(QString* problem);
+    // Carries out a choice of list made while the page was busy, when it is
+    // free again.
+    void carryOutPendingChoice();
     // Lets go of the open list unwritten.
     void dropList();
     // Writes the open list, which stays open; false, and *problem says why,
@@ -121,7 +124,8 @@ private:
     void setBusy(bool busy);
     // Ends the page's work: the terms saved and the check asked for
     // meanwhile follow, then a choice of list made meanwhile (or, without
-    // choices, it is dropped).
+    // choices, it waits for the window's next turn: a close may still be
+    // refused, and then it is carried out).
     void endWork(bool choices = true);
     // Enables the button of a list action as the page's state wants it; it
     // stays disabled while the page is busy.
