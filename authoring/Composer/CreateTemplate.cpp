@@ -23,6 +23,7 @@
 #include "ZoUser.h"
 #include "ZoWordList.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -612,10 +613,16 @@ void CreateTemplate::openExercise()
     if (!mayLeave || mList.get() != list || row >= list->exerciseCount())
         return;
     setRowUnderEdit(-1);
+    // The keyboard stays on the list's chooser or table: Up and Down go on
+    // choosing there.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool keepFocus = focused && isAncestorOf(focused);
     // The editor refuses a term whose language the user did not add.
     const bool shown = mEditor->showTerm(list->exerciseAt(row));
     if (!self)
         return;
+    if (keepFocus && focused)
+        focused->setFocus();
     if (shown && mList.get() == list)
         setRowUnderEdit(row);
 }

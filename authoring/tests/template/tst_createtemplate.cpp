@@ -1354,6 +1354,32 @@ private slots:
         QCOMPARE(!list->exerciseAt(1)->id().isEmpty(), kept);
     }
 
+    // A short list chosen with the keyboard leaves the keyboard on the list
+    // chooser: the next Up or Down chooses again, it does not go into the term.
+    void keyboardStaysOnTheListChooser()
+    {
+        QVERIFY(writeList(QStringLiteral("a-Tiere"), {"Hund", "Katze"}));
+        QVERIFY(writeList(QStringLiteral("b-Farben"), {"rot"}));
+        QVERIFY(writeList(QStringLiteral("c-Zahlen"), {"eins"}));
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        page->fillListCombo();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        page->cmbTemplateList->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->cmbTemplateList));
+        for (const QString& expected : {QStringLiteral("a-Tiere"), QStringLiteral("b-Farben")}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTRY_VERIFY(page->list() && page->list()->title() == expected);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->cmbTemplateList));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTRY_VERIFY(page->list() && page->list()->title() == QStringLiteral("a-Tiere"));
+        QCOMPARE(view->tEditTerm->toPlainText(), QStringLiteral("Hund"));
+        QCOMPARE(page->rowUnderEdit(), 0);
+        QCOMPARE(mFixture.tree().boxes(), QStringList());
+    }
+
     // Check marks kept through faults: the list folder full when a term is
     // marked (the learner is told, the next write of the list carries the
     // mark), a record cut short followed by further marks, a damaged list
