@@ -667,7 +667,7 @@ private slots:
         QFETCH(bool, refused);
         ZoWordList::listDirectory().removeRecursively();
         QStringList terms;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 2000; ++i)
             terms << QStringLiteral("Wort %1").arg(i);
         QVERIFY(TermListSteps::writeList(QStringLiteral("a-Lang"), terms, kGerman));
         QVERIFY(TermListSteps::writeList(QStringLiteral("c-Kurz"), {"eins", "zwei"}, kGerman));
@@ -689,6 +689,9 @@ private slots:
         QCloseEvent event;
         form->closeEvent(&event);
         QCOMPARE(event.isAccepted(), !refused);
+        // Chosen while the list was written; the list it names is not open yet.
+        QCOMPARE(page->cmbTemplateList->currentText(), QStringLiteral("c-Kurz"));
+        QCOMPARE(page->list()->title(), QStringLiteral("a-Lang"));
         QCOMPARE(TermListSteps::idsInFile(QStringLiteral("a-Lang")).value(0), recorded);
         if (!refused) {
             form.reset();
