@@ -137,6 +137,20 @@ function(vireda_sanitizer_environment test)
   endif()
 endfunction()
 
+# A test whose process carries the full-disk library (platform/testsupport/fulldisk)
+# from its start; the test sets the folder and the room itself (FullDisk). Under
+# AddressSanitizer its runtime need not come first: the library has no sanitizer
+# of its own.
+function(vireda_full_disk_test test)
+  add_dependencies(${test} vireda_full_disk)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+               "LD_PRELOAD=${VIREDA_TEST_PLUGINS}/preload/libvireda_full_disk.so")
+  if(VIREDA_SANITIZE)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                 "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
+  endif()
+endfunction()
+
 # Texts in other languages: each <prefix>-<Language>.ts becomes
 # <dist>/Translations/<Language>/<prefix>-<Language>.qm, made before the target
 # whose texts it holds; "release_translations" makes them all.

@@ -16,12 +16,14 @@
 #include "TermEditor.h"
 #include "TermListModel.h"
 #include "TermListSource.h"
+#include "TerminationSignals.h"
 #include "WorkProgress.h"
 #include "ZoExercise.h"
 #include "ZoLesson.h"
 #include "ZoUser.h"
 #include "ZoWordList.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
@@ -40,6 +43,15 @@ bool isStoredId(const QString& id)
 {
     bool ok = false;
     return id.toLongLong(&ok) > 0 && ok;
+}
+
+// Says in the log that marks of the list title are lost, and why.
+void logLostMarks(const QString& title, size_t count, const QString& problem)
+{
+    qCWarning(lcAuthoring).noquote() << QStringLiteral(
+                                            "%1 check mark(s) of the List '%2' could not be written and are lost (%3)")
+                                            .arg(count)
+                                            .arg(title, problem);
 }
 
 // A file name without any folder part, naming a file in the sound folder.
@@ -92,6 +104,12 @@ CreateTemplate::CreateTemplate(IMainWindow* host, TermEditor* editor)
 
 CreateTemplate::~CreateTemplate()
 {
+    // Marks only this page holds go beside the list, once no work reads it;
+    // a program ended from outside gets here too. What cannot is said.
+    mWriter.waitForWork();
+    QString problem;
+    if (mList && !mMarksOnlyHere.empty() && !keepHeldMarks(&problem))
+        logLostMarks(mList->title(), mMarksOnlyHere.size(), problem);
     // A long list takes a while to free: not on the window's thread.
     mModel->setList(nullptr);
     mWriter.freeLater(std::move(mList));
@@ -147,16 +165,32 @@ int CreateTemplate::canClose()
     // The list stays open: another view may refuse the close after this one agreed.
     const QPointer<CreateTemplate> self(this);
     QString problem;
+    // Marks only this page holds go beside the list first: they take little
+    // room, and with them there the old file holds the list whole.
+    if (mList && !mMarksOnlyHere.empty())
+        keepHeldMarks(&problem);
     const bool written = writeOpenList(&problem);
     if (!self)
         return 1;
-    // Marks only this page holds keep the list, and so the window, open.
-    const bool keep = !written && mMarksOnlyHere > 0;
-    if (keep)
-        tellListStaysOpen(problem);
-    if (self)
-        endWork(false);
-    return keep ? 0 : 1;
+    int agreed = 1;
+    // Ended from outside, nothing waits on the learner: what is still held is
+    // said to be lost when the page goes.
+    if (!written && !mMarksOnlyHere.empty() && !TerminationSignals::requested()) {
+        const int count = int(mMarksOnlyHere.size());
+        const int answer = MessageBoxHelper::show(
+            MessageBoxHelper::Question, this, mTitle,
+            tr("The List '%1' could not be saved (%2), nor the check marks of %n recorded term(s) beside it.\nIf "
+               "you go on, these check marks are lost; the recordings themselves are saved. To keep them, choose "
+               "Cancel, make room on the disk and try again.",
+               nullptr, count)
+                .arg(mList->title(), problem),
+            {tr("Go On Without Them"), tr("Cancel")}, 1, 1);
+        if (!self)
+            return 0;
+        agreed = answer == 0 ? 1 : 0;
+    }
+    endWork(false);
+    return agreed;
 }
 
 bool CreateTemplate::editorAgreesToLeave()
@@ -202,9 +236,14 @@ void CreateTemplate::endWork(bool choices)
             verifyList();
         if (mPendingChoice < 0)
             break;
+        if (!choices) {
+            // The window's next turn comes only when the close was refused.
+            QTimer::singleShot(0, this, &CreateTemplate::carryOutPendingChoice);
+            break;
+        }
         const int pending = std::exchange(mPendingChoice, -1);
         const int index = pending == 0 ? 0 : cmbTemplateList->findText(mPendingName, Qt::MatchExactly);
-        if (!choices || index < 0) {
+        if (index < 0) {
             showOpenList();
             continue;
         }
@@ -227,7 +266,7 @@ bool CreateTemplate::writeOpenList(QString* problem)
         return written;
     mListLent = false;
     if (written)
-        mMarksOnlyHere = 0;
+        mMarksOnlyHere.clear();
     return written;
 }
 
@@ -245,20 +284,27 @@ bool CreateTemplate::closeList()
     if (!mList)
         return true;
     const QPointer<CreateTemplate> self(this);
+    QString problem;
+    // The marks it holds go beside it first: with them there the old file holds it whole.
+    if (!mMarksOnlyHere.empty())
+        keepHeldMarks(&problem);
+    const size_t held = mMarksOnlyHere.size();
     std::unique_ptr<ZoWordList> list = std::move(mList);
     mModel->setList(nullptr);
     setRowUnderEdit(-1);
-    QString problem;
     // Written and let go of off the window's thread.
     const bool written = mWriter.writeAndFree(this, mTitle, tr("Saving List..."), mListDir, list, &problem);
-    if (!self)
+    if (!self) {
+        if (!written && held > 0)
+            logLostMarks(list->title(), held, problem);
         return written;
+    }
     if (written) {
-        mMarksOnlyHere = 0;
+        mMarksOnlyHere.clear();
         return true;
     }
     // Without marks of its own the old file and its marks file hold it whole.
-    if (mMarksOnlyHere > 0) {
+    if (!mMarksOnlyHere.empty()) {
         mList = std::move(list);
         mModel->setList(mList.get());
         tellListStaysOpen(problem);
@@ -268,10 +314,21 @@ bool CreateTemplate::closeList()
     return true;
 }
 
+bool CreateTemplate::keepHeldMarks(QString* problem)
+{
+    while (mList && !mMarksOnlyHere.empty()) {
+        const int row = *mMarksOnlyHere.begin();
+        if (row < mList->exerciseCount() && !ZoWordList::appendMark(mListDir, *mList, row, problem))
+            return false;
+        mMarksOnlyHere.erase(mMarksOnlyHere.begin());
+    }
+    return true;
+}
+
 void CreateTemplate::dropList()
 {
     mModel->setList(nullptr);
-    mMarksOnlyHere = 0;
+    mMarksOnlyHere.clear();
     mWriter.free(this, mTitle, tr("Saving List..."), std::move(mList));
 }
 
@@ -321,11 +378,21 @@ void CreateTemplate::cmbTemplateListChanged(int index)
         mPendingName = cmbTemplateList->itemText(index);
         return;
     }
+    // This choice replaces one still waiting.
+    mPendingChoice = -1;
     const QPointer<CreateTemplate> self(this);
     setBusy(true);
     chooseList(index);
     if (self)
         endWork();
+}
+
+void CreateTemplate::carryOutPendingChoice()
+{
+    if (mBusy || mPendingChoice < 0)
+        return;
+    setBusy(true);
+    endWork();
 }
 
 void CreateTemplate::showOpenList()
@@ -511,6 +578,8 @@ void CreateTemplate::verifyList()
         exercise->setMediaPath(QString());
         exercise->setMediaName(QString());
         mModel->termChanged(row);
+        // Its mark is gone: the files' state of the term holds.
+        mMarksOnlyHere.erase(row);
         if (row == mRowUnderEdit)
             setRowUnderEdit(-1);
     }
@@ -544,10 +613,16 @@ void CreateTemplate::openExercise()
     if (!mayLeave || mList.get() != list || row >= list->exerciseCount())
         return;
     setRowUnderEdit(-1);
+    // The keyboard stays on the list's chooser or table: Up and Down go on
+    // choosing there.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool keepFocus = focused && isAncestorOf(focused);
     // The editor refuses a term whose language the user did not add.
     const bool shown = mEditor->showTerm(list->exerciseAt(row));
     if (!self)
         return;
+    if (keepFocus && focused)
+        focused->setFocus();
     if (shown && mList.get() == list)
         setRowUnderEdit(row);
 }
@@ -612,10 +687,12 @@ void CreateTemplate::markRecorded(int row, const ZoExercise& exercise)
     // The mark is kept even when the page is later deleted without closing;
     // closing the list folds it into the list file.
     QString problem;
-    if (ZoWordList::appendMark(mListDir, *mList, row, &problem))
+    if (ZoWordList::appendMark(mListDir, *mList, row, &problem)) {
+        mMarksOnlyHere.erase(row);
         return;
+    }
     // The next write of the list carries it.
-    ++mMarksOnlyHere;
+    mMarksOnlyHere.insert(row);
     MessageBoxHelper::information(this, mTitle,
                                   tr("The recording of '%1' was saved, but its check mark could not be written "
                                      "beside the List '%2' (%3).\nThe mark is kept while the List is open and "
@@ -814,11 +891,17 @@ void CreateTemplate::saveAsLesson()
     // The lesson's terms leave in one pass (row by row costs the square of
     // the list); the rest is shown again.
     QList<ZoExercise> kept;
+    std::set<int> held;
     for (int i = 0; i < list->exerciseCount(); ++i) {
-        if (!ids.contains(list->exerciseAt(i)->id()))
-            kept.append(*list->exerciseAt(i));
+        if (ids.contains(list->exerciseAt(i)->id()))
+            continue;
+        // Marks held here follow their rows.
+        if (mMarksOnlyHere.count(i) > 0)
+            held.insert(int(kept.size()));
+        kept.append(*list->exerciseAt(i));
     }
     list->setExercises(kept);
+    mMarksOnlyHere = std::move(held);
     mModel->reload();
     if (list->exerciseCount() == 0) {
         QFile::remove(ZoWordList::fileName(mListDir, list->title()));

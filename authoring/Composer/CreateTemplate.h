@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <set>
 #include <utility>
 
 class IDbManager;
@@ -42,8 +43,10 @@ public:
 
     virtual void setMainWindow(IMainWindow* host);
     // Writes an open list and keeps it open (a later view may refuse the
-    // close); 1, or 0 while the page works on a list or when the list holds
-    // marks its files lack and cannot be written (the learner is told).
+    // close); 1, or 0 while the page works on a list. Marks its files lack go
+    // beside the list first; when neither they nor the list can be written
+    // the learner may go on without them (1) or cancel (0). A program ended
+    // from outside is not asked: 1.
     int canClose();
     bool loadNextChecked() const;
     // Unmarks terms whose exercise is gone from the store or changed there.
@@ -95,9 +98,16 @@ private:
     // The combo shows the open list, or the placeholder.
     void showOpenList();
     // Writes the open list and lets go of it off the window's thread. When it
-    // cannot be written while it holds marks its files lack, it stays open
-    // and the learner is told (false).
+    // cannot be written while it holds marks its files lack (and these cannot
+    // go beside it), it stays open and the learner is told (false).
     bool closeList();
+    // Appends the marks only this page holds to the marks file beside the
+    // open list; false, and *problem says why, when some could not be (they
+    // stay held here).
+    bool keepHeldMarks(QString* problem);
+    // Carries out a choice of list made while the page was busy, when it is
+    // free again.
+    void carryOutPendingChoice();
     // Lets go of the open list unwritten.
     void dropList();
     // Writes the open list, which stays open; false, and *problem says why,
@@ -114,7 +124,8 @@ private:
     void setBusy(bool busy);
     // Ends the page's work: the terms saved and the check asked for
     // meanwhile follow, then a choice of list made meanwhile (or, without
-    // choices, it is dropped).
+    // choices, it waits for the window's next turn: a close may still be
+    // refused, and then it is carried out).
     void endWork(bool choices = true);
     // Enables the button of a list action as the page's state wants it; it
     // stays disabled while the page is busy.
@@ -153,8 +164,8 @@ private:
     // A choice of list made while the page was busy: the entry and its text.
     int mPendingChoice = -1;
     QString mPendingName;
-    // Marks of the open list that its files do not hold: the next write does.
-    int mMarksOnlyHere = 0;
+    // Rows of the open list whose marks its files do not hold: the next write does.
+    std::set<int> mMarksOnlyHere;
     // Terms the editor saved while the open list was written.
     QList<std::pair<int, std::shared_ptr<ZoExercise>>> mLateMarks;
     // What the state of the page wants of the list actions' buttons.

@@ -36,6 +36,9 @@ public:
     // page that goes lets go of its list so); the application waits for it
     // at its end.
     void freeLater(std::unique_ptr<ZoWordList> list);
+    // Waits for the work handed to the pool without taking it over: a job
+    // not started yet would otherwise run on this thread, the window's.
+    void waitForWork();
 
     struct Outcome
     {
@@ -46,10 +49,6 @@ public:
 private:
     Outcome run(QWidget* parent, const QString& title, const QString& label,
                 const std::function<Outcome(const std::function<void(int)>& step)>& work);
-
-    // Waits for the work handed to the pool without taking it over: a job
-    // not started yet would otherwise run on this thread, the window's.
-    void waitForWork();
 
     // Released once the work has ended.
     std::shared_ptr<QSemaphore> mEnded;

@@ -2,6 +2,7 @@
 
 #include "ContentGate.h"
 #include "ExerciseXml.h"
+#include "FileCommit.h"
 #include "UnicodeText.h"
 #include "ZoDbHelper.h"
 
@@ -19,10 +20,6 @@
 #include <QXmlStreamWriter>
 
 #include <functional>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -44,17 +41,6 @@ constexpr qint64 kSyncBytes = 8 * 1024 * 1024;
 
 int gMaxWordsForTests = 0;
 qint64 gMaxFileBytesForTests = 0;
-
-// What was written to file so far reaches the disk.
-bool syncData(QFileDevice* file)
-{
-#ifdef Q_OS_UNIX
-    return ::fdatasync(file->handle()) == 0;
-#else
-    Q_UNUSED(file);
-    return true;
-#endif
-}
 
 // Reads a list file one token at a time, so it may come in pieces: only the
 // first "General" and "Exercises" of "WordList" are read, and of each
@@ -536,16 +522,12 @@ bool ZoWordList::write(QIODevice* device, const Progress& progress, QString* pro
             *problem = tooLargeFileMessage();
             return false;
         }
-        if (device->write(bytes) != bytes.size()) {
-            *problem = device->errorString();
+        if (!FileCommit::writeAll(*device, bytes, problem))
             return false;
-        }
         if (file && written - synced >= kSyncBytes) {
             synced = written;
-            if (!file->flush() || !syncData(file)) {
-                *problem = file->errorString();
+            if (!FileCommit::flushToDisk(*file, problem))
                 return false;
-            }
         }
         return true;
     };
@@ -703,10 +685,8 @@ bool ZoWordList::writeFile(const QDir& listDir, const ZoWordList& list, const Pr
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        *problem = file.errorString();
+    if (!FileCommit::commit(file, problem))
         return false;
-    }
     // The marks are in the list file now.
     QFile::remove(marksFileName(listDir, list.title()));
     return true;
@@ -862,8 +842,9 @@ bool ZoWordList::appendMark(const QDir& listDir, const ZoWordList& list, int i, 
         *problem = tooManyMarksMessage();
         return false;
     }
-    if ((whole < size && !file.resize(whole)) || !file.seek(whole) || file.write(record) != record.size()) {
-        *problem = file.errorString();
+    if ((whole < size && !file.resize(whole)) || !file.seek(whole) || !FileCommit::writeAll(file, record, problem)) {
+        if (problem->isEmpty())
+            *problem = file.errorString();
         seen.size = file.resize(whole) ? whole : -1;
         return false;
     }

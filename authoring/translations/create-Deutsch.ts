@@ -682,6 +682,20 @@ The file was kept aside as &quot;%3&quot;, its check marks as &quot;%4&quot;.</s
         <translation>Die Liste &apos;%1&apos; konnte nicht gelesen werden. %2
 Die Datei wurde als &quot;%3&quot; beiseitegelegt, ihre Häkchen als &quot;%4&quot;.</translation>
     </message>
+    <message numerus="yes">
+        <source>The List &apos;%1&apos; could not be saved (%2), nor the check marks of %n recorded term(s) beside it.
+If you go on, these check marks are lost; the recordings themselves are saved. To keep them, choose Cancel, make room on the disk and try again.</source>
+        <translation>
+            <numerusform>Die Liste &apos;%1&apos; konnte nicht gespeichert werden (%2), auch nicht das Häkchen von %n aufgenommenen Begriff daneben.
+Wenn Sie fortfahren, geht dieses Häkchen verloren; die Aufnahmen selbst sind gespeichert. Um es zu behalten, wählen Sie Abbrechen, schaffen Sie Platz auf dem Datenträger und versuchen Sie es erneut.</numerusform>
+            <numerusform>Die Liste &apos;%1&apos; konnte nicht gespeichert werden (%2), auch nicht die Häkchen von %n aufgenommenen Begriffen daneben.
+Wenn Sie fortfahren, gehen diese Häkchen verloren; die Aufnahmen selbst sind gespeichert. Um sie zu behalten, wählen Sie Abbrechen, schaffen Sie Platz auf dem Datenträger und versuchen Sie es erneut.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Go On Without Them</source>
+        <translation>Ohne sie fortfahren</translation>
+    </message>
 </context>
 <context>
     <name>ColumnWidget</name>

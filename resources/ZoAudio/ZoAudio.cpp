@@ -1,6 +1,7 @@
 #include "ZoAudio.h"
 
 #include "ContentGate.h"
+#include "FileCommit.h"
 #include "SoundLog.h"
 #include "WavFile.h"
 #include "WavStream.h"
@@ -315,9 +316,10 @@ void ZoAudio::endRecording(bool keep)
         mRecordedBytes = 0;
         return;
     }
-    if (!file->commit()) {
-        qCWarning(lcSound, "ZoAudio: could not save the recording: %s", qPrintable(file->errorString()));
-        mRecordFailure = tr("The system reports: %1.").arg(file->errorString());
+    QString problem;
+    if (!FileCommit::commit(*file, &problem)) {
+        qCWarning(lcSound, "ZoAudio: could not save the recording: %s", qPrintable(problem));
+        mRecordFailure = tr("The system reports: %1.").arg(problem);
         mRecordedBytes = 0;
     }
 }
@@ -444,8 +446,10 @@ void ZoAudio::storeRecording(QString result[2], const QString source[2], QString
     // Write the copy under a temporary name, then give it a name no file has.
     QTemporaryFile temp(dir.absoluteFilePath(QStringLiteral(".store-XXXXXX")));
     temp.setAutoRemove(true);
-    if (!temp.open() || temp.write(bytes) != bytes.size() || !temp.flush()) {
-        qCWarning(lcSound, "ZoAudio: cannot write a copy into %s", qPrintable(dir.absolutePath()));
+    QString problem;
+    if (!temp.open() || !FileCommit::writeAll(temp, bytes, &problem) || !FileCommit::flushToDisk(temp, &problem)) {
+        qCWarning(lcSound, "ZoAudio: cannot write a copy into %s: %s", qPrintable(dir.absolutePath()),
+                  qPrintable(problem.isEmpty() ? temp.errorString() : problem));
         return;
     }
     temp.close();

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -96,6 +97,24 @@ class TestComposer : public QObject
     std::unique_ptr<ZoExercise> loadExercise(const QString& id)
     {
         return std::unique_ptr<ZoExercise>(AuthoringTree::store()->getExercise(QStringLiteral("Exercise"), id));
+    }
+
+    // Records the term in the editor and saves it; false when that failed.
+    static bool recordAndSave(CreateExerciseView* view)
+    {
+        QTest::mouseClick(view->btnRecord, Qt::LeftButton);
+        return QTest::qWaitFor([view] { return view->btnPlay->isEnabled(); }) && view->saveSession() == 1;
+    }
+
+    // The lesson editor holds a change: a lesson of the exercise id with its member removed.
+    static bool holdLessonChange(Composer& form, const QString& id)
+    {
+        ZoLesson open;
+        open.setTitle(QStringLiteral("Offen"));
+        open.addExerciseId(id);
+        form.lessonEditor()->openSession(&open);
+        form.lessonEditor()->tblListClicked(0, CreateLessonView::ColTerm, Qt::LeftButton, QPoint(1, 1));
+        return form.lessonEditor()->isModified() == 1;
     }
 
 private slots:
@@ -565,9 +584,7 @@ private slots:
         CreateExerciseView* view = form->exerciseEditor();
         CreateTemplate* page = view->templatePage();
         QVERIFY(TermListSteps::choose(page, QStringLiteral("Tiere")));
-        QTest::mouseClick(view->btnRecord, Qt::LeftButton);
-        QTRY_VERIFY(view->btnPlay->isEnabled());
-        QCOMPARE(view->saveSession(), 1);
+        QVERIFY(recordAndSave(view));
         QCOMPARE(view->tEditTerm->toPlainText(), QStringLiteral("Katze"));
         const QString hundId = TermListSteps::idsInFile(QStringLiteral("Tiere")).value(0);
         QVERIFY(!hundId.isEmpty());
@@ -577,13 +594,7 @@ private slots:
         QVERIFY(AuthoringTree::audio()->isRecording());
         mFixture.tree().answerBoxes(answers);
         if (step == QLatin1String("close")) {
-            // The lesson editor holds a change: a lesson with one member removed.
-            ZoLesson open;
-            open.setTitle(QStringLiteral("Offen"));
-            open.addExerciseId(hundId);
-            form->lessonEditor()->openSession(&open);
-            form->lessonEditor()->tblListClicked(0, CreateLessonView::ColTerm, Qt::LeftButton, QPoint(1, 1));
-            QCOMPARE(form->lessonEditor()->isModified(), 1);
+            QVERIFY(holdLessonChange(*form, hundId));
             QCloseEvent event;
             form->closeEvent(&event);
             QVERIFY(!event.isAccepted());
@@ -634,12 +645,67 @@ private slots:
         QVERIFY(page->list());
         QCOMPARE(view->tEditTerm->toPlainText(), QStringLiteral("Maus"));
         AuthoringTree::audioObject()->setProperty("recordMs", 300);
-        QTest::mouseClick(view->btnRecord, Qt::LeftButton);
-        QTRY_VERIFY(view->btnPlay->isEnabled());
-        QCOMPARE(view->saveSession(), 1);
+        QVERIFY(recordAndSave(view));
         const QStringList ids = TermListSteps::idsInFile(QStringLiteral("Tiere"));
         QCOMPARE(ids.size(), 3);
         QVERIFY(!ids.at(2).isEmpty());
+    }
+
+    // A list chosen on the term-list page while a close writes the open list:
+    // when the lesson view then refuses the close, the choice is carried out,
+    // not dropped without a word; when the close goes on and the form goes,
+    // nothing is left to run. The open list is written whole either way.
+    void listChosenWhileACloseWrites_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the lesson view refuses") << true;
+        QTest::newRow("the close goes on and the form goes") << false;
+    }
+
+    void listChosenWhileACloseWrites()
+    {
+        QFETCH(bool, refused);
+        ZoWordList::listDirectory().removeRecursively();
+        QStringList terms;
+        for (int i = 0; i < 2000; ++i)
+            terms << QStringLiteral("Wort %1").arg(i);
+        QVERIFY(TermListSteps::writeList(QStringLiteral("a-Lang"), terms, kGerman));
+        QVERIFY(TermListSteps::writeList(QStringLiteral("c-Kurz"), {"eins", "zwei"}, kGerman));
+        auto form = newForm();
+        CreateExerciseView* view = form->exerciseEditor();
+        CreateTemplate* page = view->templatePage();
+        QVERIFY(TermListSteps::choose(page, QStringLiteral("a-Lang")));
+        QVERIFY(recordAndSave(view));
+        const QString recorded = page->list()->exerciseAt(0)->id();
+        QVERIFY(!recorded.isEmpty());
+        if (refused) {
+            // The lesson editor holds a change, which the learner does not give up.
+            QVERIFY(holdLessonChange(*form, storeExercise(QStringLiteral("Haus"), kGerman)));
+            mFixture.tree().answerBoxes({2});
+        }
+        // Taken while the open list is written.
+        QCoreApplication::postEvent(page->cmbTemplateList,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+        QCloseEvent event;
+        form->closeEvent(&event);
+        QCOMPARE(event.isAccepted(), !refused);
+        // Chosen while the list was written; the list it names is not open yet.
+        QCOMPARE(page->cmbTemplateList->currentText(), QStringLiteral("c-Kurz"));
+        QCOMPARE(page->list()->title(), QStringLiteral("a-Lang"));
+        QCOMPARE(TermListSteps::idsInFile(QStringLiteral("a-Lang")).value(0), recorded);
+        if (!refused) {
+            form.reset();
+            QTest::qWait(50);
+            QCOMPARE(TermListSteps::idsInFile(QStringLiteral("a-Lang")).size(), terms.size());
+            return;
+        }
+        QTRY_VERIFY(page->list() && page->list()->title() == QStringLiteral("c-Kurz"));
+        // Only the lesson view spoke.
+        QCOMPARE(mFixture.tree().boxes().size(), 1);
+        QCOMPARE(page->cmbTemplateList->currentText(), QStringLiteral("c-Kurz"));
+        QCOMPARE(page->tblTemplate->model()->rowCount(), 2);
+        QCOMPARE(view->tEditTerm->toPlainText(), QStringLiteral("eins"));
+        QCOMPARE(TermListSteps::idsInFile(QStringLiteral("a-Lang")).size(), terms.size());
     }
 
     // The interface turns German while a term of a list read under English is open with a
@@ -677,9 +743,7 @@ private slots:
         QCOMPARE(field->cmbLanguages1->currentText(), QStringLiteral("Französisch"));
         QCOMPARE(view->tEditTerm->toPlainText(), QStringLiteral("Hund"));
 
-        QTest::mouseClick(view->btnRecord, Qt::LeftButton);
-        QTRY_VERIFY(view->btnPlay->isEnabled());
-        QCOMPARE(view->saveSession(), 1);
+        QVERIFY(recordAndSave(view));
         QCOMPARE(view->tEditTerm->toPlainText(), QStringLiteral("Katze"));
         QCOMPARE(view->cmbLanguages->currentText(), QStringLiteral("Deutsch"));
         QCOMPARE(mFixture.tree().boxes(), QStringList());

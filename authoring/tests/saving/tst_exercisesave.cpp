@@ -1,4 +1,4 @@
-#include "AgentProcess.h"
+#include "AgentTree.h"
 #include "AuthoringTree.h"
 #include "CreateExerciseView.h"
 #include "CreateSession.h"
@@ -31,61 +31,18 @@ QString info(const QString& text)
     return WizardTestTree::info(text);
 }
 
-// The saving agent in a ready-to-run tree of its own, with the scripted
-// network; the box log lies off the tree, so that it can be written when the
-// disk is full.
-struct SavingAgent
+// The saving agent in its own tree; with full, writes under the tree count
+// against the free space the agent sets.
+struct SavingAgent : AgentTree
 {
-    TestTree tree;
-    QTemporaryDir logs;
-
-    // scriptedSound: the scripted sound plug-in, else the real one.
-    bool prepare(bool scriptedSound)
-    {
-        if (!tree.isValid() || !logs.isValid())
-            return false;
-        if (!tree.removePlugin(QStringLiteral("Managers"), QStringLiteral("Courier.so"))
-            || !tree.addPlugin(QStringLiteral("shell/ScriptedNetManager.so"), QStringLiteral("Managers"),
-                               QStringLiteral("Courier.so")))
-            return false;
-        if (scriptedSound
-            && (!tree.removePlugin(QStringLiteral("Managers"), QStringLiteral("ZoAudio.so"))
-                || !tree.addPlugin(QStringLiteral("Managers/ZoAudio.so"), QStringLiteral("Managers"))))
-            return false;
-        return TestDatabase::createFile(tree.filePath(QStringLiteral("vireda.db")))
-               && ScriptedNet::writeScript(tree.filePath(QStringLiteral("netscript.ini")), {});
-    }
-
-    // Runs the agent's role; with full, writes under the tree count against
-    // the free space the agent sets. Empty, or what went wrong.
+    // Runs the agent's role; empty, or what went wrong.
     QString run(const QString& role, bool full)
     {
-        AgentProcess agent(tree, QString(), QStringLiteral("offscreen"));
-        agent.setEnvironment(QStringLiteral("VIREDA_NET_SCRIPT"), tree.filePath(QStringLiteral("netscript.ini")));
-        agent.setEnvironment(QStringLiteral("VIREDA_NET_LOG"), tree.filePath(QStringLiteral("netcalls.log")));
-        agent.setEnvironment(QStringLiteral("VIREDA_MSGBOX_LOG"), boxLog());
-        agent.setEnvironment(QStringLiteral("VIREDA_MSGBOX_ANSWERS"), QString());
-        if (full) {
-            agent.setEnvironment(QStringLiteral("LD_PRELOAD"),
-                                 TestTree::testPluginPath() + QStringLiteral("/preload/libvireda_full_disk.so"));
+        AgentProcess agent = AgentTree::agent(full);
+        if (full)
             agent.setEnvironment(QStringLiteral("VIREDA_FULL_DISK_PATH"), tree.path());
-            // Under AddressSanitizer its runtime need not come first: the library has no sanitizer of its own.
-            const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
-            agent.setEnvironment(QStringLiteral("ASAN_OPTIONS"),
-                                 asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("verify_asan_link_order=0"));
-        }
         agent.run(QStringLiteral(AGENT_EXECUTABLE), {role}, 60000);
         return agent.failure(3);
-    }
-
-    QString boxLog() const { return logs.filePath(QStringLiteral("boxes.log")); }
-
-    QStringList boxes() const
-    {
-        QFile file(boxLog());
-        return file.open(QIODevice::ReadOnly)
-                   ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                   : QStringList();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "CreateSession.h"
 #include "CreateTemplate.h"
 #include "FileSizeLimit.h"
+#include "FullDisk.h"
 #include "IFieldInfo.h"
 #include "ImportSteps.h"
 #include "MessageBoxHelper.h"
@@ -25,6 +26,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -1186,25 +1189,41 @@ private slots:
     }
 
     // The disk full when a term is marked and still full when the learner
-    // quits, signs out or another learner signs in: the list, whose mark is
-    // held only in memory, stays open (the window stays too) and the learner
-    // is told why; with room again it closes, written whole.
-    void listWithMarksOnlyInMemoryStaysOpen_data()
+    // quits, signs out or another learner signs in. The mark held only in
+    // memory goes beside the list first, and then the list closes. When even
+    // that does not fit: on a quit or sign-out the learner may go on without
+    // the marks (the box says how many) or cancel; another learner's sign-in
+    // keeps the list open, saying why. Open, it closes written whole once
+    // there is room again.
+    void listWithMarksOnlyInMemory_data()
     {
         QTest::addColumn<bool>("anotherLearner");
-        QTest::newRow("quit or sign-out") << false;
-        QTest::newRow("another learner signs in") << true;
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("outcome"); // "closed", "marks lost", "open"
+        const qint64 full = 0;
+        const qint64 forMarks = 4096;
+        QTest::newRow("quit, room for the mark") << false << forMarks << -1 << "closed";
+        QTest::newRow("quit, disk full, going on without it") << false << full << 0 << "marks lost";
+        QTest::newRow("quit, disk full, cancelled") << false << full << 1 << "open";
+        QTest::newRow("quit, disk full, box closed") << false << full << -1 << "open";
+        QTest::newRow("another learner, room for the mark") << true << forMarks << -1 << "closed";
+        QTest::newRow("another learner, disk full") << true << full << -1 << "open";
     }
 
-    void listWithMarksOnlyInMemoryStaysOpen()
+    void listWithMarksOnlyInMemory()
     {
         QFETCH(bool, anotherLearner);
+        QFETCH(qint64, room);
+        QFETCH(int, answer);
+        QFETCH(QString, outcome);
         const QString name = QStringLiteral("Farben");
         // A list file larger than the room left at closing.
         QStringList terms{"rot", "gelb", "blau"};
         for (int i = 0; i < 50; ++i)
             terms << QStringLiteral("Farbe %1").arg(i);
         QVERIFY(writeList(name, terms));
+        const QString listPath = ZoWordList::fileName(listDir(), name);
         const QString marksPath = ZoWordList::marksFileName(listDir(), name);
         auto view = mFixture.newEditor();
         CreateTemplate* page = view->templatePage();
@@ -1215,34 +1234,91 @@ private slots:
         QCOMPARE(doneRows(page).mid(0, 3), marked);
         const int before = mFixture.tree().boxes().size();
         QCOMPARE(before, 1);
+        QFile file(listPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray oldList = file.readAll();
+        file.close();
         if (anotherLearner)
             QVERIFY(SignedInUser::signIn(QStringLiteral("jonas"), {kGerman}));
+        mFixture.tree().answerBoxes({answer});
+        int agreed = -1;
         {
-            // The list file does not fit; the box's line does.
-            FileSizeLimit limit(4096);
-            QVERIFY(limit.isValid());
+            FullDisk disk(listDir().path(), room);
+            QVERIFY2(disk.isValid(), FullDisk::notAvailable());
             if (anotherLearner)
                 view->refreshData();
             else
-                QCOMPARE(view->canClose(), 0);
+                agreed = view->canClose();
         }
+        const QStringList boxes = mFixture.tree().boxesSince(before);
+        const QString cause = QString::fromLocal8Bit(strerror(ENOSPC));
+        if (room > 0) {
+            QCOMPARE(boxes, QStringList());
+        } else if (anotherLearner) {
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().contains(QStringLiteral("It stays open, so that the check marks of its recorded "
+                                                           "terms are not lost.")),
+                     qPrintable(boxes.first()));
+        } else {
+            QCOMPARE(boxes,
+                     QStringList{WizardTestTree::box(
+                         MessageBoxHelper::Question,
+                         QStringLiteral("The List 'Farben' could not be saved (%1), nor the check marks of 1 recorded "
+                                        "term(s) beside it.\nIf you go on, these check marks are lost; the "
+                                        "recordings themselves are saved. To keep them, choose Cancel, make room on "
+                                        "the disk and try again.")
+                             .arg(cause),
+                         {QStringLiteral("Go On Without Them"), QStringLiteral("Cancel")})});
+        }
+        if (!anotherLearner)
+            QCOMPARE(agreed, outcome == QLatin1String("open") ? 0 : 1);
+        // The list file is the old one: the marks are beside it or in memory.
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), oldList);
+        file.close();
+        const QStringList ids = TermListSteps::idsInFile(name);
+        QCOMPARE(ids.size(), terms.size());
+        QVERIFY(!ids.at(0).isEmpty());
+        QCOMPARE(!ids.at(1).isEmpty(), outcome == QLatin1String("closed"));
+        if (outcome != QLatin1String("open"))
+            return;
+
         QVERIFY(page->list());
         QCOMPARE(page->list()->title(), name);
         QCOMPARE(page->cmbTemplateList->currentText(), name);
         QCOMPARE(doneRows(page).mid(0, 3), marked);
-        const QStringList boxes = mFixture.tree().boxesSince(before);
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().contains(QStringLiteral("It stays open, so that the check marks of its recorded "
-                                                       "terms are not lost.")),
-                 qPrintable(boxes.first()));
-
         QCOMPARE(view->canClose(), 1);
-        QCOMPARE(mFixture.tree().boxes().size(), before + 1);
-        const QStringList ids = TermListSteps::idsInFile(name);
-        QCOMPARE(ids.size(), terms.size());
-        QVERIFY(!ids.at(0).isEmpty());
-        QVERIFY(!ids.at(1).isEmpty());
+        QCOMPARE(mFixture.tree().boxesSince(before).size(), 1);
+        const QStringList written = TermListSteps::idsInFile(name);
+        QVERIFY(!written.at(0).isEmpty());
+        QVERIFY(!written.at(1).isEmpty());
         QVERIFY(!QFileInfo::exists(marksPath));
+    }
+
+    // A short list chosen with the keyboard leaves the keyboard on the list
+    // chooser: the next Up or Down chooses again, it does not go into the term.
+    void keyboardStaysOnTheListChooser()
+    {
+        QVERIFY(writeList(QStringLiteral("a-Tiere"), {"Hund", "Katze"}));
+        QVERIFY(writeList(QStringLiteral("b-Farben"), {"rot"}));
+        QVERIFY(writeList(QStringLiteral("c-Zahlen"), {"eins"}));
+        auto view = mFixture.newEditor();
+        CreateTemplate* page = view->templatePage();
+        page->fillListCombo();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        page->cmbTemplateList->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->cmbTemplateList));
+        for (const QString& expected : {QStringLiteral("a-Tiere"), QStringLiteral("b-Farben")}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTRY_VERIFY(page->list() && page->list()->title() == expected);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->cmbTemplateList));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTRY_VERIFY(page->list() && page->list()->title() == QStringLiteral("a-Tiere"));
+        QCOMPARE(view->tEditTerm->toPlainText(), QStringLiteral("Hund"));
+        QCOMPARE(page->rowUnderEdit(), 0);
+        QCOMPARE(mFixture.tree().boxes(), QStringList());
     }
 
     // Check marks kept through faults: the list folder full when a term is

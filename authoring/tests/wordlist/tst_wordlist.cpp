@@ -1,5 +1,6 @@
 #include "AuthoringTree.h"
 #include "ExerciseXml.h"
+#include "FullDisk.h"
 #include "ZoDbHelper.h"
 #include "ZoExercise.h"
 #include "ZoWordList.h"
@@ -13,6 +14,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using Hash = QHash<QString, QString>;
@@ -445,6 +448,77 @@ private slots:
         QCOMPARE(read->exerciseAt(0)->term(), QStringLiteral("Haus"));
         QCOMPARE(read->exerciseAt(0)->fields().value(QStringLiteral("Translation")).value(QStringLiteral("Value")),
                  QStringLiteral("house"));
+    }
+
+    // A list written over its old file on a disk that cannot take it, whether
+    // the writes or only the sync to the disk tell, short lists (which Qt
+    // keeps in its buffer to the end) as long ones: refused with the cause,
+    // the old list file and its marks file stay byte for byte and still give
+    // the list with its mark, nothing is left beside them.
+    void writeOnAFullDiskKeepsTheOldList_data()
+    {
+        QTest::addColumn<int>("terms");
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<int>("syncError");
+        QTest::addColumn<QString>("cause");
+        const QString full = QString::fromLocal8Bit(strerror(ENOSPC));
+        for (int terms : {1, 5, 11, 40}) {
+            const QByteArray n = QByteArray::number(terms);
+            QTest::newRow(n + " terms, disk full") << terms << "none" << 0 << full;
+            QTest::newRow(n + " terms, room for half") << terms << "half" << 0 << full;
+            QTest::newRow(n + " terms, the sync fails")
+                << terms << "all" << EIO << QString::fromLocal8Bit(strerror(EIO));
+        }
+    }
+
+    void writeOnAFullDiskKeepsTheOldList()
+    {
+        QFETCH(int, terms);
+        QFETCH(QString, room);
+        QFETCH(int, syncError);
+        QFETCH(QString, cause);
+        ZoWordList list;
+        list.setTitle(QStringLiteral("Vorrat"));
+        for (int i = 0; i < terms; ++i)
+            list.appendExercise(exercise(QStringLiteral("Wort %1").arg(i), kGerman));
+        QVERIFY(ZoWordList::writeFile(listDir(), list));
+        ZoExercise recorded = exercise(QStringLiteral("Wort 0"), kGerman, QStringLiteral("w0.wav"));
+        recorded.setId(QStringLiteral("7"));
+        list.replaceExercise(0, recorded);
+        QVERIFY(ZoWordList::appendMark(listDir(), list, 0));
+        const QString listPath = ZoWordList::fileName(listDir(), list.title());
+        const QString marksPath = ZoWordList::marksFileName(listDir(), list.title());
+        const auto contentOf = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray oldList = contentOf(listPath);
+        const QByteArray oldMarks = contentOf(marksPath);
+        QVERIFY(!oldList.isEmpty() && !oldMarks.isEmpty());
+
+        // The new text: its size gives the room for half of it.
+        list.appendExercise(exercise(QStringLiteral("neu"), kGerman));
+        QTemporaryDir measure;
+        QVERIFY(ZoWordList::writeFile(QDir(measure.path()), list));
+        const qint64 size = QFileInfo(ZoWordList::fileName(QDir(measure.path()), list.title())).size();
+        const qint64 free = room == QLatin1String("none") ? 0 : room == QLatin1String("half") ? size / 2 : -1;
+        QString problem;
+        bool written = true;
+        {
+            FullDisk disk(listDir().path(), free, syncError);
+            QVERIFY2(disk.isValid(), FullDisk::notAvailable());
+            written = ZoWordList::writeFile(listDir(), list, {}, &problem);
+        }
+        QVERIFY(!written);
+        QCOMPARE(problem, cause);
+        QCOMPARE(contentOf(listPath), oldList);
+        QCOMPARE(contentOf(marksPath), oldMarks);
+        QCOMPARE(listDir().entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"Vorrat.marks", "Vorrat.xml"}));
+        std::unique_ptr<ZoWordList> read = ZoWordList::readFile(listDir(), list.title());
+        QVERIFY(read);
+        QCOMPARE(read->exerciseCount(), terms);
+        QCOMPARE(read->exerciseAt(0)->id(), QStringLiteral("7"));
     }
 
     // A recorded term is kept in the marks file beside the list; the list file

@@ -1,8 +1,12 @@
 // Preloaded into a program under test: writes to files whose path lies under
-// VIREDA_FULL_DISK_PATH share the budget of free bytes the program sets with
+// VIREDA_FULL_DISK_PATH (or the folder vireda_full_disk_set_path() names)
+// share the budget of free bytes the program sets with
 // vireda_full_disk_set_free() (none is counted before). A write larger than
 // what is left writes what fits; with nothing left it fails with ENOSPC, as
-// on a full disk. Writes elsewhere are not touched.
+// on a full disk. With vireda_full_disk_fail_sync() a sync of such a file
+// fails with the error given, as on a disk that learns of a failed write only
+// then (a network share, a thinly provisioned disk). Writes elsewhere are not
+// touched.
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -21,10 +25,13 @@ char gFolder[4096];
 size_t gFolderLength = 0;
 // Bytes left on the disk; negative: not counting.
 std::atomic<long long> gFree{-1};
+// The error a sync fails with; 0: syncs pass.
+std::atomic<int> gSyncError{0};
 
-__attribute__((constructor)) void readFolder()
+void setFolder(const char* folder)
 {
-    const char* folder = getenv("VIREDA_FULL_DISK_PATH");
+    gFolderLength = 0;
+    gFolder[0] = '\0';
     if (!folder || !*folder || strlen(folder) + 2 > sizeof gFolder)
         return;
     strcpy(gFolder, folder);
@@ -33,6 +40,11 @@ __attribute__((constructor)) void readFolder()
         gFolder[gFolderLength++] = '/';
         gFolder[gFolderLength] = '\0';
     }
+}
+
+__attribute__((constructor)) void readFolder()
+{
+    setFolder(getenv("VIREDA_FULL_DISK_PATH"));
 }
 
 bool onTheDisk(int fd)
@@ -98,6 +110,17 @@ F next(const char* name)
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+// A sync of fd through real, or the failure it is told to give.
+int synced(int fd, int (*real)(int))
+{
+    const int error = gSyncError.load();
+    if (error != 0 && onTheDisk(fd)) {
+        errno = error;
+        return -1;
+    }
+    return real(fd);
+}
+
 } // namespace
 
 extern "C" {
@@ -105,6 +128,17 @@ extern "C" {
 __attribute__((visibility("default"))) void vireda_full_disk_set_free(long long bytes)
 {
     gFree.store(bytes);
+}
+
+// Only while nothing is counted and syncs pass: other threads read the folder.
+__attribute__((visibility("default"))) void vireda_full_disk_set_path(const char* folder)
+{
+    setFolder(folder);
+}
+
+__attribute__((visibility("default"))) void vireda_full_disk_fail_sync(int error)
+{
+    gSyncError.store(error);
 }
 
 __attribute__((visibility("default"))) ssize_t write(int fd, const void* buffer, size_t count)
@@ -162,6 +196,18 @@ __attribute__((visibility("default"))) ssize_t copy_file_range(int in, off64_t* 
 {
     static const auto real = next<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned int)>("copy_file_range");
     return limited(out, count, [&](size_t n) { return real(in, inOffset, out, outOffset, n, flags); });
+}
+
+__attribute__((visibility("default"))) int fsync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fsync");
+    return synced(fd, real);
+}
+
+__attribute__((visibility("default"))) int fdatasync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fdatasync");
+    return synced(fd, real);
 }
 
 } // extern "C"

@@ -1,4 +1,5 @@
 #include "ContentGate.h"
+#include "FullDisk.h"
 #include "IAudio.h"
 #include "IRecordingFailure.h"
 #include "PluginLocator.h"
@@ -718,6 +719,58 @@ private slots:
         audio()->storeRecording(result, source, QStringLiteral("carol"));
         QVERIFY(result[0].isEmpty() && result[1].isEmpty());
         QCOMPARE(QDir(mTree->filePath(QStringLiteral("Content"))).entryList(QDir::Files), before);
+    }
+
+    // A recording or its stored copy on a disk that cannot take it, whether
+    // the write or only the sync to the disk tells: nothing is stored or
+    // replaced, no partial file stays, and the recording says why.
+    void writtenWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<int>("syncError");
+        QTest::newRow("stored copy, disk full") << "store" << qint64(0) << 0;
+        QTest::newRow("stored copy, room for half") << "store" << qint64(1600) << 0;
+        QTest::newRow("stored copy, the sync fails") << "store" << qint64(-1) << EIO;
+        QTest::newRow("recording, the sync fails") << "record" << qint64(-1) << EIO;
+        QTest::newRow("recording, the sync finds the disk full") << "record" << qint64(-1) << ENOSPC;
+    }
+
+    void writtenWholeOrNotAtAll()
+    {
+        QFETCH(QString, writer);
+        QFETCH(qint64, room);
+        QFETCH(int, syncError);
+        QVERIFY2(FullDisk::available(), FullDisk::notAvailable());
+        if (writer == QLatin1String("record"))
+            NEED_DEVICES();
+        const QString content = mTree->filePath(QStringLiteral("Content"));
+        const QByteArray earlier = toneWav(100, 16000, 1, 16);
+        QVERIFY(writeFile(temp(), earlier));
+        const QStringList before = QDir(content).entryList(QDir::Files | QDir::Hidden);
+        if (writer == QLatin1String("store")) {
+            QString result[2] = {QStringLiteral("old"), QStringLiteral("old")};
+            const QString source[2] = {QStringLiteral("Content"), QStringLiteral("AudioTemp.tmp")};
+            {
+                FullDisk disk(content, room, syncError);
+                QVERIFY(disk.isValid());
+                audio()->storeRecording(result, source, QStringLiteral("dora"));
+            }
+            QCOMPARE(result[0], QString());
+            QCOMPARE(result[1], QString());
+        } else {
+            {
+                FullDisk disk(content, room, syncError);
+                QVERIFY(disk.isValid());
+                audio()->record(1, 16000, 1);
+                QVERIFY(audio()->isRecording());
+                QTRY_VERIFY_WITH_TIMEOUT(!audio()->isRecording(), 5000);
+            }
+            QCOMPARE(recordingFailure(),
+                     QStringLiteral("The system reports: %1.").arg(QString::fromLocal8Bit(strerror(syncError))));
+        }
+        QCOMPARE(readFile(temp()), earlier);
+        QCOMPARE(QDir(content).entryList(QDir::Files | QDir::Hidden), before);
     }
 
     void filesExistAndGo_data()
