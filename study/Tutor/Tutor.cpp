@@ -419,9 +419,11 @@ void Tutor::showCurrentEntry()
     const QString term = entry.value(QStringLiteral("Term"));
     teStudyTerm->setPlainText(mTextShown ? term : maskText(term));
 
-    QString details = entry.value(QStringLiteral("Language")) + tr(", ") + entry.value(QStringLiteral("Voice"));
-    for (const char* key : {"Country", "Locality"}) {
-        const QString value = entry.value(QLatin1String(key));
+    // Language and country in the interface language of now.
+    QString details = mListModel->shownName(StudyListModel::Language, entry.value(QStringLiteral("Language")))
+                      + tr(", ") + entry.value(QStringLiteral("Voice"));
+    const QString country = mListModel->shownName(StudyListModel::Country, entry.value(QStringLiteral("Country")));
+    for (const QString& value : {country, entry.value(QStringLiteral("Locality"))}) {
         if (!value.isEmpty())
             details += tr(", ") + value;
     }

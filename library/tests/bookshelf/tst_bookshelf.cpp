@@ -85,6 +85,7 @@ private slots:
     void refusedDeletionNamesLessonsOnlyWhenTheyAreTheCause();
     void deletingALesson();
     void deleteQuestionShowsTheTermAsPlainText();
+    void studyListNamesFollowTheLanguage();
     void lessonAddsInItsOwnOrder();
     void lessonWithoutMembersAddsNothing();
     void addAllAndDuplicates();
@@ -151,6 +152,12 @@ private:
     // A lesson "Lang" of many new stored exercises, the first repeated at
     // the end; its members.
     QStringList addLongLesson(int many);
+    // Every exercise of the result table on the study list, in its order.
+    void addEveryResultToStudyList();
+    // Changes the interface language as the main window does: these files of
+    // the German translations installed (none: English), then the tab's texts,
+    // lists and data.
+    void switchLanguage(const QStringList& germanFiles);
 
     std::unique_ptr<WizardTestTree> mTree;
     IDbManager* mStore = nullptr;
@@ -161,6 +168,7 @@ private:
     std::unique_ptr<TestHost> mHost;
     QObject* mRoot = nullptr;
     IForm* mForm = nullptr;
+    std::vector<std::unique_ptr<QTranslator>> mTranslators;
 };
 
 void BookshelfTest::initTestCase()
@@ -210,6 +218,9 @@ void BookshelfTest::init()
 
 void BookshelfTest::cleanup()
 {
+    for (auto& translator : mTranslators)
+        QCoreApplication::removeTranslator(translator.get());
+    mTranslators.clear();
     closeForm();
     QVERIFY(runSql(QStringLiteral("DROP TRIGGER IF EXISTS keep_one")));
 }
@@ -1010,6 +1021,50 @@ void BookshelfTest::exerciseMenuFollowsTheButtons()
     QTRY_COMPARE(mStudy->count(), 1);
 }
 
+void BookshelfTest::addEveryResultToStudyList()
+{
+    QMetaObject::invokeMethod(mRoot, "slotAddAll");
+}
+
+void BookshelfTest::switchLanguage(const QStringList& germanFiles)
+{
+    for (auto& translator : mTranslators)
+        QCoreApplication::removeTranslator(translator.get());
+    mTranslators.clear();
+    for (const QString& file : germanFiles) {
+        mTranslators.push_back(std::make_unique<QTranslator>());
+        QVERIFY(mTranslators.back()->load(TestTree::distPath() + QStringLiteral("/Translations/Deutsch/") + file));
+        QCoreApplication::installTranslator(mTranslators.back().get());
+    }
+    mForm->retranslateView();
+    mForm->updateViewLists();
+    mForm->refreshData();
+}
+
+// The study list's language and country columns are shown in the interface
+// language, as the results are, whatever language they were added in.
+void BookshelfTest::studyListNamesFollowTheLanguage()
+{
+    addExercise(QStringLiteral("merci"), QStringLiteral("French"));
+    openForm();
+    addEveryResultToStudyList();
+    auto* table = child<ZoListView>("tblStudyList");
+    auto shown = [table] { return QStringList{table->text(0, 2), table->text(0, 3)}; };
+    QCOMPARE(shown(), (QStringList{"French", "France"}));
+
+    switchLanguage({"library-Deutsch.qm", "Language-Deutsch.qm", "Country-Deutsch.qm"});
+    const QStringList german = shown();
+    // One added while the interface is German.
+    addEveryResultToStudyList();
+    const QStringList addedInGerman{table->text(1, 2), table->text(1, 3)};
+    switchLanguage({});
+
+    QCOMPARE(german, (QStringList{QStringLiteral("Französisch"), QStringLiteral("Frankreich")}));
+    QCOMPARE(addedInGerman, german);
+    QCOMPARE(shown(), (QStringList{"French", "France"}));
+    QCOMPARE((QStringList{table->text(1, 2), table->text(1, 3)}), (QStringList{"French", "France"}));
+}
+
 void BookshelfTest::germanKeepsTheFilter()
 {
     addExercise(QStringLiteral("gracias"), QStringLiteral("Spanish"));
@@ -1017,19 +1072,8 @@ void BookshelfTest::germanKeepsTheFilter()
     openForm();
     chooseFilter(2);
     // The tab's own file and those of the shared components, as the program loads them.
-    std::vector<std::unique_ptr<QTranslator>> translators;
-    for (const char* file : {"library-Deutsch.qm", "SharedDialogs-Deutsch.qm"}) {
-        translators.push_back(std::make_unique<QTranslator>());
-        QVERIFY(translators.back()->load(TestTree::distPath() + QStringLiteral("/Translations/Deutsch/")
-                                         + QLatin1String(file)));
-        QCoreApplication::installTranslator(translators.back().get());
-    }
-    mForm->retranslateView();
-    mForm->updateViewLists();
-    mForm->refreshData();
+    switchLanguage({"library-Deutsch.qm", "SharedDialogs-Deutsch.qm"});
     const QString title = mForm->title();
-    for (auto& translator : translators)
-        QCoreApplication::removeTranslator(translator.get());
 
     QCOMPARE(title, QStringLiteral("Bibliothek"));
     auto* filter = child<QComboBox>("cmbLanguages");

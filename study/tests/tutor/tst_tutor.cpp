@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -452,6 +453,36 @@ private slots:
         QCOMPARE(fromLesson->isVisible(), !lesson.isEmpty());
         if (!lesson.isEmpty())
             QCOMPARE(fromLesson->text(), QStringLiteral("From Lesson: ") + lesson);
+    }
+
+    // Language and country are shown in the interface language, whichever
+    // language the entry was added in.
+    void detailsInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("English") << false << "French, Ana, France, Lyon";
+        QTest::newRow("German") << true << "Französisch, Ana, Frankreich, Lyon";
+    }
+
+    void detailsInTheInterfaceLanguage()
+    {
+        QFETCH(bool, german);
+        QFETCH(QString, line);
+        mFx->appendEntry({{"Language", "French"}, {"Voice", "Ana"}, {"Country", "France"}, {"Locality", "Lyon"}});
+        std::vector<std::unique_ptr<QTranslator>> translators;
+        for (const char* file : {"Language-Deutsch", "Country-Deutsch"}) {
+            if (!german)
+                break;
+            translators.push_back(std::make_unique<QTranslator>());
+            QVERIFY(translators.back()->load(QLatin1String(file), QStringLiteral("Translations/Deutsch")));
+            QCoreApplication::installTranslator(translators.back().get());
+        }
+        openForm();
+        const QString shown = child<QLabel>("lblMetadata1")->text();
+        for (auto& translator : translators)
+            QCoreApplication::removeTranslator(translator.get());
+        QCOMPARE(shown, line);
     }
 
     void fieldsShowMarkupLiterally()
