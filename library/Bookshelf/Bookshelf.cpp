@@ -39,7 +39,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QSet>
 #include <QSettings>
+#include <QSqlQueryModel>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -353,8 +355,8 @@ void Bookshelf::refreshData()
     if (mShownUserSet && name == mShownUser) {
         // The same user (a change of interface language): keep the study
         // list and the selections, read the lists again.
-        const QStringList exercises = selectedIds(mExerciseTable.get());
-        const QStringList lessons = selectedIds(mLessonTable.get());
+        const QList<qint64> exercises = selectedIds(mExerciseTable.get());
+        const QList<qint64> lessons = selectedIds(mLessonTable.get());
         syncStudyList();
         searchLocal();
         reselect(tblExercise, exercises);
@@ -475,25 +477,38 @@ QHash<QString, QString> Bookshelf::filterCriteria(const QString& textKey) const
     return criteria;
 }
 
-QStringList Bookshelf::selectedIds(ZoQueryTable* table) const
+QList<qint64> Bookshelf::selectedIds(ZoQueryTable* table) const
 {
-    QStringList ids;
-    if (!table)
+    QList<qint64> ids;
+    const QAbstractItemModel* model = table ? table->model() : nullptr;
+    if (!model)
         return ids;
-    for (int row : table->selectedRows())
-        ids << table->rowData(row).value(QStringLiteral("Id"));
+    const QList<int> rows = table->selectedRows();
+    ids.reserve(rows.size());
+    for (int row : rows)
+        ids << model->index(row, 0).data().toLongLong();
     return ids;
 }
 
-void Bookshelf::reselect(QTableView* view, const QStringList& ids)
+void Bookshelf::reselect(QTableView* view, const QList<qint64>& ids)
 {
     if (ids.isEmpty() || !view->model())
         return;
     QAbstractItemModel* model = view->model();
+    const QSet<qint64> wanted(ids.cbegin(), ids.cend());
+    const int lastColumn = model->columnCount() - 1;
+    // One range for each run of neighbouring rows.
     QItemSelection selection;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (ids.contains(model->index(row, 0).data().toString()))
-            selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+    int first = -1;
+    const int rows = model->rowCount();
+    for (int row = 0; row <= rows; ++row) {
+        const bool selected = row < rows && wanted.contains(model->index(row, 0).data().toLongLong());
+        if (selected && first < 0) {
+            first = row;
+        } else if (!selected && first >= 0) {
+            selection.append(QItemSelectionRange(model->index(first, 0), model->index(row - 1, lastColumn)));
+            first = -1;
+        }
     }
     if (!selection.isEmpty())
         view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -545,7 +560,7 @@ void Bookshelf::exerciseRowsReady()
 {
     if (!mInitialised || !mExercisesPending || storeReadingRows())
         return;
-    const QStringList selection = mPendingSelection;
+    const QList<qint64> selection = mPendingSelection;
     mPendingSelection.clear();
     QElapsedTimer timer;
     timer.start();

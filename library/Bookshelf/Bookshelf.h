@@ -179,8 +179,9 @@ private:
     void setSoundFromStudyRow(int row);
 
     // Selected rows of a result table as local ids, in row order.
-    QStringList selectedIds(ZoQueryTable* table) const;
-    void reselect(QTableView* view, const QStringList& ids);
+    QList<qint64> selectedIds(ZoQueryTable* table) const;
+    // Selects the rows of these ids, in one change of the selection.
+    void reselect(QTableView* view, const QList<qint64>& ids);
     bool isLessonMember(const QString& exerciseId, QHash<QString, bool>* known);
     QString lessonTitleOf(const Record& record) const;
 
@@ -199,7 +200,7 @@ private:
     // An exercise search waiting for the store's rows, and the rows selected before it.
     bool mExercisesPending = false;
     bool mPendingCriteria = true;
-    QStringList mPendingSelection;
+    QList<qint64> mPendingSelection;
     QPixmap mPlusIcon;
     QPixmap mMinusIcon;
     QDir mIconDir;

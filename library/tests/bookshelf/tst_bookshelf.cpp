@@ -21,6 +21,7 @@
 #include "WorkProgress.h"
 #include "ZoDbConnection.h"
 #include "ZoListView.h"
+#include "ZoTableView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +36,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -85,6 +87,8 @@ private slots:
     void refusedDeletionNamesLessonsOnlyWhenTheyAreTheCause();
     void deletingALesson();
     void deleteQuestionShowsTheTermAsPlainText();
+    void languageSwitchKeepsTheSelection_data();
+    void languageSwitchKeepsTheSelection();
     void studyListNamesFollowTheLanguage();
     void lessonAddsInItsOwnOrder();
     void lessonWithoutMembersAddsNothing();
@@ -1039,6 +1043,44 @@ void BookshelfTest::switchLanguage(const QStringList& germanFiles)
     mForm->retranslateView();
     mForm->updateViewLists();
     mForm->refreshData();
+}
+
+// A change of interface language keeps the selected exercises selected, in
+// one change of the selection, however they lie.
+void BookshelfTest::languageSwitchKeepsTheSelection_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("none") << QList<int>{};
+    QTest::newRow("one") << QList<int>{4};
+    QTest::newRow("apart") << QList<int>{0, 2, 3, 7, 9};
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+}
+
+void BookshelfTest::languageSwitchKeepsTheSelection()
+{
+    QFETCH(QList<int>, rows);
+    for (int i = 0; i < 10; ++i)
+        addExercise(QStringLiteral("sel%1").arg(i), QStringLiteral("French"), false);
+    openForm();
+    selectRows("tblExercise", rows);
+    auto* view = child<ZoTableView>("tblExercise");
+    QSet<QString> before;
+    for (int row : rows)
+        before.insert(view->model()->index(row, 0).data().toString());
+    // Changes that select rows (new results come with an empty selection).
+    int changes = 0;
+    connect(view, &ZoTableView::signalChanged, this,
+            [&] { changes += view->selectionModel()->hasSelection() ? 1 : 0; });
+
+    switchLanguage({"library-Deutsch.qm"});
+
+    QSet<QString> after;
+    for (const QModelIndex& index : view->selectionModel()->selectedRows())
+        after.insert(view->model()->index(index.row(), 0).data().toString());
+    QCOMPARE(after, before);
+    disconnect(view, &ZoTableView::signalChanged, this, nullptr);
+    QCOMPARE(changes, rows.isEmpty() ? 0 : 1);
+    QCOMPARE(child<QPushButton>("btnDelete")->isEnabled(), !rows.isEmpty());
 }
 
 // The study list's language and country columns are shown in the interface
