@@ -485,6 +485,53 @@ private slots:
         QCOMPARE(shown, line);
     }
 
+    // Delete From Library while another connection writes a lesson that
+    // holds the exercise: the deletion waits for that write without holding
+    // up the window (the window's own timer ends it), then keeps the exercise.
+    void deletionRacingALessonWriteIsRefused()
+    {
+        const QString held = mFx->addExercise(QStringLiteral("nu"));
+        mFx->appendStored(held);
+        openForm();
+        table()->setCurrentIndex(table()->model()->index(0, 1));
+        const int mark = mFx->tree().boxes().size();
+        mFx->tree().answerBoxes({0});
+        bool committed = false;
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(mFx->path(QStringLiteral("vireda.db")));
+            QVERIFY(writer.open());
+            QSqlQuery query(writer);
+            QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO m (lmid, pmid, mtmtid, sbuid, sbun, dc) "
+                                              "VALUES (NULL, '0', 1, 'u-1', 'learner', strftime('%s','now'))")));
+            const QString lesson = query.lastInsertId().toString();
+            QVERIFY(query.exec(
+                QStringLiteral("INSERT INTO tm (mlmid, tmttmtid, mt, md, lclid) VALUES (%1, 3, 'Racing', '', 'fra')")
+                    .arg(lesson)));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO crlt (mprmid, mchmid, crtcrtid, sn) VALUES (%1, %2, 3, 1)")
+                                   .arg(lesson, held)));
+            QTimer commit;
+            commit.setSingleShot(true);
+            connect(&commit, &QTimer::timeout, this,
+                    [&] { committed = QSqlQuery(writer).exec(QStringLiteral("COMMIT")); });
+            commit.start(100);
+            invoke("deleteExercise");
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        QVERIFY(committed);
+        QCOMPARE(mFx->tree().boxesSince(mark),
+                 (QStringList{WizardTestTree::box(MessageBoxHelper::Question,
+                                                  QStringLiteral("Do you want to permanently delete the Exercise 'nu'?"),
+                                                  {"Yes", "Cancel"}),
+                              WizardTestTree::info(QStringLiteral(
+                                  "Exercise is found in one or more Lessons and could not be deleted."))}));
+        std::unique_ptr<ZoExercise> stored(mFx->store()->getExercise(QStringLiteral("Exercise"), held));
+        QVERIFY(stored);
+        QCOMPARE(mFx->study()->ids(), QStringList{held});
+    }
+
     void fieldsShowMarkupLiterally()
     {
         const QString id = mFx->addExercise(QStringLiteral("<b>bonjour</b>"),
