@@ -471,11 +471,10 @@ private slots:
         QFETCH(QString, line);
         mFx->appendEntry({{"Language", "French"}, {"Voice", "Ana"}, {"Country", "France"}, {"Locality", "Lyon"}});
         std::vector<std::unique_ptr<QTranslator>> translators;
-        for (const char* file : {"Language-Deutsch", "Country-Deutsch"}) {
-            if (!german)
-                break;
+        const QStringList files = german ? QStringList{"Language-Deutsch", "Country-Deutsch"} : QStringList{};
+        for (const QString& file : files) {
             translators.push_back(std::make_unique<QTranslator>());
-            QVERIFY(translators.back()->load(QLatin1String(file), QStringLiteral("Translations/Deutsch")));
+            QVERIFY(translators.back()->load(file, QStringLiteral("Translations/Deutsch")));
             QCoreApplication::installTranslator(translators.back().get());
         }
         openForm();
