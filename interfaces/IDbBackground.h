@@ -8,7 +8,20 @@
 #include <QStringList>
 #include <QtPlugin>
 
+#include <functional>
+
+class QObject;
 class ZoExercise;
+
+// What a removal of exercises did: the local ids removed, in the order
+// given, and how many were kept because a lesson holds them or because
+// removing them failed.
+struct ExerciseRemoval
+{
+    QStringList removed;
+    int inLessons = 0;
+    int failed = 0;
+};
 
 // The local database's long work, each job on a thread and a connection of
 // its own: the caller's thread goes on and watches the future. A job reads
@@ -30,6 +43,15 @@ public:
     // IDbManager::insertExercise("Exercise", copy of exercise): the stored
     // exercise's local id, empty when nothing was stored.
     virtual QFuture<QString> insertExercise(const ZoExercise& exercise) = 0;
+    // IDbManager::remove("Exercise", localIds) a slice of the list at a time:
+    // each slice is one transaction, in which an exercise a lesson holds by
+    // then is kept, and each exercise goes whole or not at all. The first
+    // slice holds one exercise. After each slice the job waits while
+    // sliceDone(slice) runs on receiver's thread, and goes on only when it
+    // returns true; receiver must outlive the job. The result: every slice
+    // done, together.
+    virtual QFuture<ExerciseRemoval> removeExercises(QStringList localIds, QObject* receiver,
+                                                     std::function<bool(const ExerciseRemoval&)> sliceDone) = 0;
     // The members of the stored lesson, in order, as the "EId" values of
     // IDbManager::search("Lesson", {"Id": lessonId}) give them.
     virtual QFuture<QStringList> lessonMembers(QString lessonId) = 0;

@@ -1,12 +1,17 @@
 #include "StudyListModel.h"
 
+#include "IResource.h"
 #include "IStudyResource.h"
+#include "PluginFiles.h"
+#include "PluginLocator.h"
 
 StudyListModel::StudyListModel(IStudyResource* study, const QList<Column>& columns, QObject* parent)
     : QAbstractTableModel(parent)
     , mStudy(study)
     , mColumns(columns)
 {
+    mLanguages = PluginLocator::load<IResource>(PluginFiles::ZoLanguageResource);
+    mCountries = PluginLocator::load<IResource>(PluginFiles::ZoCountryResource);
 }
 
 StudyListModel::~StudyListModel() = default;
@@ -29,9 +34,9 @@ QString StudyListModel::textOf(int row, Column column) const
     case Term:
         return mStudy->termAt(row);
     case Language:
-        return mStudy->languageAt(row);
+        return shownName(Language, mStudy->languageAt(row));
     case Country:
-        return mStudy->countryAt(row);
+        return shownName(Country, mStudy->countryAt(row));
     case StateProv:
         return mStudy->stateProvAt(row);
     case Locality:
@@ -111,6 +116,16 @@ void StudyListModel::takeUpAppended()
 bool StudyListModel::inStep() const
 {
     return mRows == (mStudy ? mStudy->count() : 0);
+}
+
+QString StudyListModel::shownName(Column column, const QString& text) const
+{
+    // Entries keep the names they were added with: the name of their id now.
+    IResource* names = column == Language ? mLanguages : column == Country ? mCountries : nullptr;
+    if (!names || text.isEmpty())
+        return text;
+    const QString name = names->nameOf(names->idOf(text));
+    return name.isEmpty() ? text : name;
 }
 
 QString StudyListModel::idAt(int row) const

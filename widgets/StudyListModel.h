@@ -5,10 +5,12 @@
 #include <QPixmap>
 #include <QStringList>
 
+class IResource;
 class IStudyResource;
 
 // The study list as a table of the chosen columns, read from the study list
-// only when a row is shown. The number of rows is taken when the list is
+// only when a row is shown; language and country names in the interface
+// language of the moment. The number of rows is taken when the list is
 // reloaded or rows are taken up; row i is entry i of the study list.
 class StudyListModel : public QAbstractTableModel
 {
@@ -37,11 +39,16 @@ public:
     // True when the study list is as long as the rows shown.
     bool inStep() const;
     QString idAt(int row) const;
+    // A language or country name of an entry in the interface language of
+    // now, whichever language it was added in; other texts as they are.
+    QString shownName(Column column, const QString& text) const;
 
 private:
     QString textOf(int row, Column column) const;
 
     IStudyResource* mStudy;
+    IResource* mLanguages = nullptr;
+    IResource* mCountries = nullptr;
     QList<Column> mColumns;
     int mRows = 0;
     QStringList mLabels;

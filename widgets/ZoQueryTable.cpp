@@ -221,9 +221,14 @@ QList<int> ZoQueryTable::selectedRows() const
     if (!mView || !mView->selectionModel())
         return rows;
     const int count = mView->verticalHeader()->count();
-    for (const QModelIndex& index : mView->selectionModel()->selectedRows()) {
-        if (index.row() < count)
-            rows << index.row();
+    const int lastColumn = mView->model() ? mView->model()->columnCount() - 1 : -1;
+    // Read from the ranges, each whole row once: the selection model's own
+    // list of rows looks at every range for every row.
+    for (const QItemSelectionRange& range : mView->selectionModel()->selection()) {
+        if (range.left() > 0 || range.right() < lastColumn)
+            continue;
+        for (int row = range.top(); row <= range.bottom() && row < count; ++row)
+            rows << row;
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

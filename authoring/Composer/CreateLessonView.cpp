@@ -252,6 +252,9 @@ int CreateLessonView::maybeSave()
         if (mAudio->isRecording() || mAudio->isPlaying())
             stopSound();
     }
+    // A lesson still being added to is neither saved nor left: the learner stays.
+    if (mAdding)
+        return 0;
     if (!mModified)
         return 1;
     if (mHost)
@@ -348,6 +351,8 @@ int CreateLessonView::redrawView()
 
 int CreateLessonView::newSession()
 {
+    if (mAdding)
+        return 0;
     mLesson.reset();
     tblList->setNumRows(0);
     mLessonShown = false;
@@ -373,7 +378,8 @@ int CreateLessonView::openSession(void* object)
 
 int CreateLessonView::saveSession()
 {
-    if (mSaving || !changeLessonInfo())
+    // Only a whole lesson is saved: never one that rows are still added to.
+    if (mSaving || mAdding || !changeLessonInfo())
         return 0;
     std::unique_ptr<ZoLesson> lesson = std::move(mLesson);
     const QPointer<CreateLessonView> self(this);
@@ -567,6 +573,8 @@ void CreateLessonView::clearLessonList()
 
 void CreateLessonView::exerciseClicked(const QModelIndex& index)
 {
+    if (mAdding)
+        return;
     if (index.isValid() && index.column() == 0) {
         addExerciseRow(mQuery->rowData(index.row()));
         setModified();
@@ -577,7 +585,7 @@ void CreateLessonView::exerciseClicked(const QModelIndex& index)
 
 void CreateLessonView::exerciseDoubleClicked(const QModelIndex& index)
 {
-    if (!index.isValid() || index.column() == 0)
+    if (mAdding || !index.isValid() || index.column() == 0)
         return;
     addExerciseRow(mQuery->rowData(index.row()));
     // Every addition is a change the user must not lose unasked.
@@ -622,8 +630,8 @@ void CreateLessonView::refreshButtons()
     const bool playing = soundBusy();
     if (!playing)
         btnStop->setEnabled(false);
-    btnClearLesson->setEnabled(tblList->rowCount() > 0);
-    btnSave->setEnabled(tblList->rowCount() > 0);
+    btnClearLesson->setEnabled(!mAdding && tblList->rowCount() > 0);
+    btnSave->setEnabled(!mAdding && tblList->rowCount() > 0);
     if (!mAudio) {
         btnPlay->setEnabled(false);
         btnStop->setEnabled(false);
@@ -674,6 +682,8 @@ void CreateLessonView::clearSearchSelection()
 
 void CreateLessonView::addExercises(bool all)
 {
+    if (mAdding)
+        return;
     QList<int> rows;
     if (all) {
         const int count = tblSearch->model() ? tblSearch->model()->rowCount() : 0;
@@ -700,6 +710,8 @@ void CreateLessonView::addExercises(bool all)
     progress->setWindowTitle(mTitle);
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(1000);
+    // Until the last row is in, the view takes no Save, New or Add.
+    setAdding(true);
     tblList->setUpdatesEnabled(false);
     for (int i = 0; i < records.size(); ++i) {
         addExerciseRow(records.at(i));
@@ -723,6 +735,7 @@ void CreateLessonView::addExercises(bool all)
     }
     tblList->clearSelection();
     tblList->setUpdatesEnabled(true);
+    setAdding(false);
     setModified();
 }
 
@@ -740,6 +753,16 @@ void CreateLessonView::addExerciseRow(const Record& record)
 }
 
 // ---- Helpers ----------------------------------------------------------------------
+
+void CreateLessonView::setAdding(bool adding)
+{
+    mAdding = adding;
+    // The lesson's rows and the results stay as they are meanwhile.
+    for (QWidget* widget : std::initializer_list<QWidget*>{btnSave, btnClearLesson, tblList, tblSearch})
+        widget->setEnabled(!adding);
+    if (!adding)
+        refreshButtons();
+}
 
 void CreateLessonView::setModified()
 {

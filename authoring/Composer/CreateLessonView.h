@@ -118,6 +118,8 @@ private:
     void addExercises(bool all);
     // Appends one exercise (a search record) to the lesson table.
     void addExerciseRow(const Record& record);
+    // While rows are added the view takes no Save, New or Add.
+    void setAdding(bool adding);
     void setModified();
     void setNotModified();
     bool soundBusy() const;
@@ -146,6 +148,8 @@ private:
     bool mLessonShown = false;
     // A lesson is being written.
     bool mSaving = false;
+    // Rows are being added: the lesson is not whole yet.
+    bool mAdding = false;
     // The placeholder title shown for a new lesson, in the language it was shown in.
     QString mNewLessonTitle;
     bool mSearched = false;

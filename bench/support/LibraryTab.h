@@ -4,6 +4,9 @@
 #include "PluginLocator.h"
 #include "TestHost.h"
 
+#include <QAbstractItemModel>
+#include <QElapsedTimer>
+#include <QTableView>
 #include <QTest>
 #include <QTextStream>
 
@@ -30,4 +33,15 @@ inline IForm* showLibraryTab(TestHost& host, QTextStream& out)
         return nullptr;
     }
     return form;
+}
+
+// Waits, the window's loop running, until the table lists rows (the store
+// lists them once it has read them); false after a minute.
+inline bool waitForListing(QTableView* table, int rows)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while ((!table->model() || table->model()->rowCount() != rows) && waited.elapsed() < 60000)
+        QTest::qWait(10);
+    return table->model() && table->model()->rowCount() == rows;
 }

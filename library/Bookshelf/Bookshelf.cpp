@@ -2,6 +2,7 @@
 
 #include "BackgroundWait.h"
 #include "ColumnFit.h"
+#include "ExerciseDeletion.h"
 #include "HelpBrowser.h"
 #include "IAudio.h"
 #include "IDbBackground.h"
@@ -38,8 +39,9 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QProgressDialog>
+#include <QSet>
 #include <QSettings>
+#include <QSqlQueryModel>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -67,6 +69,8 @@ const int kFindAheadMs = 500;
 const int kPlayPollMs = 50;
 // How long the window's thread adds entries before its events run again.
 const int kAddSliceMs = 20;
+// How often the progress of a deletion is shown.
+const int kProgressMs = 50;
 // In place of the exercise count while the list waits for the store's rows.
 const QChar kPendingCount(0x2026);
 // Criteria that select nothing, without a term search.
@@ -307,10 +311,10 @@ int Bookshelf::customLeave()
 
 void Bookshelf::closeEvent(QCloseEvent* event)
 {
-    // Adding stops at its next look, keeping what it added: the form may go
-    // once its loop has returned.
-    if (mAdding)
-        mStopAdding = true;
+    // Adding or deleting stops at its next look, keeping what it did: the
+    // form may go once its loop has returned.
+    if (mBusy)
+        mStopWork = true;
     event->accept();
 }
 
@@ -353,8 +357,8 @@ void Bookshelf::refreshData()
     if (mShownUserSet && name == mShownUser) {
         // The same user (a change of interface language): keep the study
         // list and the selections, read the lists again.
-        const QStringList exercises = selectedIds(mExerciseTable.get());
-        const QStringList lessons = selectedIds(mLessonTable.get());
+        const QList<qint64> exercises = selectedIds(mExerciseTable.get());
+        const QList<qint64> lessons = selectedIds(mLessonTable.get());
         syncStudyList();
         searchLocal();
         reselect(tblExercise, exercises);
@@ -475,25 +479,38 @@ QHash<QString, QString> Bookshelf::filterCriteria(const QString& textKey) const
     return criteria;
 }
 
-QStringList Bookshelf::selectedIds(ZoQueryTable* table) const
+QList<qint64> Bookshelf::selectedIds(ZoQueryTable* table) const
 {
-    QStringList ids;
-    if (!table)
+    QList<qint64> ids;
+    const QAbstractItemModel* model = table ? table->model() : nullptr;
+    if (!model)
         return ids;
-    for (int row : table->selectedRows())
-        ids << table->rowData(row).value(QStringLiteral("Id"));
+    const QList<int> rows = table->selectedRows();
+    ids.reserve(rows.size());
+    for (int row : rows)
+        ids << model->index(row, 0).data().toLongLong();
     return ids;
 }
 
-void Bookshelf::reselect(QTableView* view, const QStringList& ids)
+void Bookshelf::reselect(QTableView* view, const QList<qint64>& ids)
 {
     if (ids.isEmpty() || !view->model())
         return;
     QAbstractItemModel* model = view->model();
+    const QSet<qint64> wanted(ids.cbegin(), ids.cend());
+    const int lastColumn = model->columnCount() - 1;
+    // One range for each run of neighbouring rows.
     QItemSelection selection;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (ids.contains(model->index(row, 0).data().toString()))
-            selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+    int first = -1;
+    const int rows = model->rowCount();
+    for (int row = 0; row <= rows; ++row) {
+        const bool selected = row < rows && wanted.contains(model->index(row, 0).data().toLongLong());
+        if (selected && first < 0) {
+            first = row;
+        } else if (!selected && first >= 0) {
+            selection.append(QItemSelectionRange(model->index(first, 0), model->index(row - 1, lastColumn)));
+            first = -1;
+        }
     }
     if (!selection.isEmpty())
         view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -517,7 +534,7 @@ bool Bookshelf::storeReadingRows() const
 
 void Bookshelf::searchExercises(bool applyCriteria)
 {
-    if (mAdding) {
+    if (mBusy) {
         mSearchPending = true;
         return;
     }
@@ -545,7 +562,7 @@ void Bookshelf::exerciseRowsReady()
 {
     if (!mInitialised || !mExercisesPending || storeReadingRows())
         return;
-    const QStringList selection = mPendingSelection;
+    const QList<qint64> selection = mPendingSelection;
     mPendingSelection.clear();
     QElapsedTimer timer;
     timer.start();
@@ -559,7 +576,7 @@ void Bookshelf::exerciseRowsReady()
 
 void Bookshelf::searchLessons(bool applyCriteria)
 {
-    if (mAdding) {
+    if (mBusy) {
         mSearchPending = true;
         return;
     }
@@ -702,8 +719,8 @@ bool Bookshelf::soundActive()
 
 void Bookshelf::refreshButtons()
 {
-    // While entries are added the buttons stay as the adding set them.
-    if (!mInitialised || mAdding)
+    // While the tab is busy the buttons stay as it set them.
+    if (!mInitialised || mBusy)
         return;
     const bool playing = soundActive();
     if (!playing)
@@ -765,7 +782,7 @@ void Bookshelf::refreshButtons()
 
 void Bookshelf::deleteObject()
 {
-    if (mAdding)
+    if (mBusy)
         return;
     if (exercisesShown())
         deleteExercises();
@@ -781,32 +798,34 @@ QString Bookshelf::lessonTitleOf(const Record& record) const
     return record.value(QStringLiteral("Lesson Title"));
 }
 
-bool Bookshelf::isLessonMember(const QString& exerciseId, QHash<QString, bool>* known)
+void Bookshelf::removeFromStudyList(const QStringList& deletedIds)
 {
-    if (known->isEmpty()) {
-        // Every exercise id some lesson holds; a marker keeps the table non-empty.
-        known->insert(QString(), false);
-        const auto lessons = mStore->search(QStringLiteral("Lesson"), {{QStringLiteral("Title"), QString()}});
-        for (const QString& id : LessonRecords::allMembers(lessons))
-            known->insert(id, true);
+    if (!mStudy || deletedIds.isEmpty())
+        return;
+    // Each entry of the list is looked at once per call, not once per id.
+    const QStringList listed = mStudy->ids();
+    const QSet<QString> onList(listed.cbegin(), listed.cend());
+    int removed = 0;
+    for (const QString& id : deletedIds) {
+        if (onList.contains(id))
+            removed += mStudy->removeById(id);
     }
-    return known->value(exerciseId, false);
+    if (removed > 0)
+        syncStudyList();
 }
 
 void Bookshelf::deleteExercises()
 {
     QStringList ids;
-    QString term;
-    const QList<int> rows = mExerciseTable->selectedRows();
-    for (int row : rows) {
-        const Record record = mExerciseTable->rowData(row);
-        ids << record.value(QStringLiteral("Id"));
-        term = record.value(QStringLiteral("Term"));
-    }
+    for (qint64 id : selectedIds(mExerciseTable.get()))
+        ids << QString::number(id);
     if (ids.isEmpty() || !mStore)
         return;
-    const QString question = ids.size() == 1 ? tr("Do you want to permanently delete the Exercise '%1'?").arg(term)
-                                             : tr("Do you want to permanently delete the selected Exercises?");
+    const QString question =
+        ids.size() == 1
+            ? tr("Do you want to permanently delete the Exercise '%1'?")
+                  .arg(mExerciseTable->rowData(mExerciseTable->selectedRows().first()).value(QStringLiteral("Term")))
+            : tr("Do you want to permanently delete the selected Exercises?");
     QPointer<Bookshelf> self(this);
     const int answer = MessageBoxHelper::question(this, mTitle, question, {tr("Yes"), tr("Cancel")});
     if (!self)
@@ -816,56 +835,43 @@ void Bookshelf::deleteExercises()
         return;
     }
 
-    QPointer<QProgressDialog> progress = new QProgressDialog(tr("Deleting..."), tr("Abort"), 0, int(ids.size()), this);
-    progress->setWindowTitle(mTitle);
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setMinimumDuration(1000);
-    int deleted = 0;
-    int removedFromStudy = 0;
-    int inLessons = 0;
-    int otherwise = 0;
-    QHash<QString, bool> lessonMembers;
-    for (int i = 0; i < ids.size(); ++i) {
-        if (!progress || progress->wasCanceled())
-            break;
-        progress->setValue(i);
-        if (!self || !progress)
-            return;
-        const QString id = ids.at(i);
-        if (mStore->remove(QStringLiteral("Exercise"), {id})) {
-            ++deleted;
-            if (mStudy)
-                removedFromStudy += mStudy->removeById(id);
-        } else if (isLessonMember(id, &lessonMembers)) {
-            ++inLessons;
-        } else {
-            ++otherwise;
-        }
-        QCoreApplication::processEvents();
-        if (!self)
-            return;
-        if (progress && progress->wasCanceled())
-            progress->hide();
+    // Deleted off the window's thread, a slice at a time; the tab takes no
+    // action on what the deleting reads or writes meanwhile.
+    setBusy(true);
+    ExerciseRemoval done;
+    {
+        WorkProgress progress(this, mTitle, tr("Deleting..."), int(ids.size()), true);
+        int handled = 0;
+        // The dialog follows in the window's own turns: the next slice does
+        // not wait for it to be drawn.
+        QTimer steps;
+        connect(&steps, &QTimer::timeout, this, [&] { progress.step(handled); });
+        steps.start(kProgressMs);
+        done = ExerciseDeletion::run(mStore, ids, [&](const ExerciseRemoval& slice) {
+            if (!self)
+                return false;
+            // The study list follows each slice: nothing deleted stays on it.
+            removeFromStudyList(slice.removed);
+            handled += int(slice.removed.size()) + slice.inLessons + slice.failed;
+            // Abort stops after this slice; what it deleted stays deleted.
+            return !progress.wasCanceled() && !mStopWork;
+        });
     }
-    if (progress) {
-        progress->setValue(int(ids.size()));
-        progress->hide();
-        progress->deleteLater();
-    }
-    if (deleted > 0) {
-        if (removedFromStudy > 0)
-            syncStudyList();
+    if (!self)
+        return;
+    setBusy(false);
+    if (!done.removed.isEmpty()) {
         if (mHost)
             mHost->updateUploadCount();
         searchExercises(true);
     }
-    if (inLessons > 0)
+    if (done.inLessons > 0)
         MessageBoxHelper::information(this, mTitle,
                                       tr("Exercise is found in one or more Lessons and could not be deleted."));
     if (!self)
         return;
-    if (otherwise > 0)
-        MessageBoxHelper::information(this, mTitle, tr("%n Exercise(s) could not be deleted.", nullptr, otherwise));
+    if (done.failed > 0)
+        MessageBoxHelper::information(this, mTitle, tr("%n Exercise(s) could not be deleted.", nullptr, done.failed));
     if (self)
         refreshButtons();
 }
@@ -986,7 +992,7 @@ bool Bookshelf::studyRowStillShown(int row)
 
 void Bookshelf::removeStudyRow(int row)
 {
-    if (mAdding || row < 0 || !studyRowStillShown(row))
+    if (mBusy || row < 0 || !studyRowStillShown(row))
         return;
     if (mStudy)
         mStudy->removeAt(row);
@@ -1004,7 +1010,7 @@ void Bookshelf::removeExerciseFromStudyList()
 
 void Bookshelf::clearStudylist()
 {
-    if (mAdding)
+    if (mBusy)
         return;
     tblStudyList->clearSelection();
     if (mStudy) {
@@ -1021,7 +1027,7 @@ void Bookshelf::clearStudylist()
 
 void Bookshelf::addExerciseToStudyList(int row)
 {
-    if (mAdding)
+    if (mBusy)
         return;
     const Record record = mExerciseTable->rowData(row);
     if (record.isEmpty())
@@ -1032,14 +1038,14 @@ void Bookshelf::addExerciseToStudyList(int row)
     takeUpAppended();
 }
 
-void Bookshelf::setAdding(bool adding)
+void Bookshelf::setBusy(bool busy)
 {
-    mAdding = adding;
-    mStopAdding = false;
+    mBusy = busy;
+    mStopWork = false;
     for (QWidget* widget : std::initializer_list<QWidget*>{splitterResults, tblStudyList, btnAdd, btnAddAll, btnDelete,
                                                            btnRemove, btnClearStudylist, btnStudyNow})
-        widget->setEnabled(!adding);
-    if (adding)
+        widget->setEnabled(!busy);
+    if (busy)
         return;
     // A download may have appended meanwhile.
     syncStudyList();
@@ -1069,7 +1075,7 @@ bool Bookshelf::addInSlices(int total, WorkProgress* progress, int offset, const
         if (!progress->step(offset + i) || !self)
             return false;
         QCoreApplication::processEvents();
-        if (!self || progress->wasCanceled() || mStopAdding)
+        if (!self || progress->wasCanceled() || mStopWork)
             return false;
     }
     return true;
@@ -1077,11 +1083,11 @@ bool Bookshelf::addInSlices(int total, WorkProgress* progress, int offset, const
 
 void Bookshelf::addExerciseRows(const QList<int>& rows)
 {
-    if (mAdding || rows.isEmpty())
+    if (mBusy || rows.isEmpty())
         return;
     QPointer<Bookshelf> self(this);
     syncStudyList();
-    setAdding(true);
+    setBusy(true);
     tblStudyList->clearSelection();
     {
         WorkProgress progress(this, mTitle, tr("Adding Exercises to Studylist..."), int(rows.size()), true);
@@ -1093,7 +1099,7 @@ void Bookshelf::addExerciseRows(const QList<int>& rows)
         });
     }
     if (self)
-        setAdding(false);
+        setBusy(false);
 }
 
 QList<Bookshelf::LessonMembers> Bookshelf::lessonMembers(const Record& record)
@@ -1147,7 +1153,7 @@ bool Bookshelf::addLessonMembers(const LessonMembers& lesson, WorkProgress* prog
         if (!self)
             return false;
         QCoreApplication::processEvents();
-        if (!self || mStopAdding)
+        if (!self || mStopWork)
             return false;
     }
     return true;
@@ -1160,26 +1166,26 @@ void Bookshelf::addLessonToStudyList(int row)
 
 void Bookshelf::addLessonRows(const QList<int>& rows)
 {
-    if (mAdding)
+    if (mBusy)
         return;
     QPointer<Bookshelf> self(this);
     syncStudyList();
     // From the reading of the members on: the members may take a while.
-    setAdding(true);
+    setBusy(true);
     QList<LessonMembers> members;
     int total = 0;
     for (int row : rows) {
         const QList<LessonMembers> found = lessonMembers(mLessonTable->rowData(row));
         if (!self)
             return;
-        if (mStopAdding)
+        if (mStopWork)
             break;
         for (const LessonMembers& lesson : found) {
             members << lesson;
             total += int(lesson.ids.size());
         }
     }
-    if (!members.isEmpty() && !mStopAdding) {
+    if (!members.isEmpty() && !mStopWork) {
         // A lesson is added whole: Abort is looked at between lessons only.
         WorkProgress progress(this, mTitle, tr("Adding Lessons to Studylist..."), total, members.size() > 1);
         int done = 0;
@@ -1189,7 +1195,7 @@ void Bookshelf::addLessonRows(const QList<int>& rows)
         }
     }
     if (self)
-        setAdding(false);
+        setBusy(false);
 }
 
 void Bookshelf::addExercisesToStudyList(bool all)

@@ -153,10 +153,10 @@ private:
     // list counts as unchanged then.
     void syncStudyList(bool always = false);
     void removeStudyRow(int row);
-    // While entries are added, nothing the adding reads or writes is
-    // touched: the result tables, the study list and their buttons wait, a
-    // search runs once the adding has ended.
-    void setAdding(bool adding);
+    // While entries are added or exercises deleted, nothing the work reads
+    // or writes is touched: the result tables, the study list and their
+    // buttons wait, a search runs once the work has ended.
+    void setBusy(bool busy);
     // Appends entries, each made by add(i) for i from done up to total, a
     // slice of the window's time at a time; between slices the table shows
     // them, the progress steps (offset + i) and the window's events run.
@@ -179,9 +179,11 @@ private:
     void setSoundFromStudyRow(int row);
 
     // Selected rows of a result table as local ids, in row order.
-    QStringList selectedIds(ZoQueryTable* table) const;
-    void reselect(QTableView* view, const QStringList& ids);
-    bool isLessonMember(const QString& exerciseId, QHash<QString, bool>* known);
+    QList<qint64> selectedIds(ZoQueryTable* table) const;
+    // Selects the rows of these ids, in one change of the selection.
+    void reselect(QTableView* view, const QList<qint64>& ids);
+    // Takes the deleted exercises' entries off the study list and its table.
+    void removeFromStudyList(const QStringList& deletedIds);
     QString lessonTitleOf(const Record& record) const;
 
     QPointer<IMainWindow> mHost;
@@ -199,7 +201,7 @@ private:
     // An exercise search waiting for the store's rows, and the rows selected before it.
     bool mExercisesPending = false;
     bool mPendingCriteria = true;
-    QStringList mPendingSelection;
+    QList<qint64> mPendingSelection;
     QPixmap mPlusIcon;
     QPixmap mMinusIcon;
     QDir mIconDir;
@@ -218,9 +220,10 @@ private:
     StudyListModel* mStudyModel = nullptr;
     // The ids of the entries as the study-list table shows them.
     QStringList mShownIds;
-    bool mAdding = false;
-    // The form is closing: adding stops at its next look.
-    bool mStopAdding = false;
+    // Entries are added or exercises deleted.
+    bool mBusy = false;
+    // The form is closing: the work stops at its next look.
+    bool mStopWork = false;
     bool mSearchPending = false;
 
     QPointer<HelpBrowser> mHelp;

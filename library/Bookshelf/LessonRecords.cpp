@@ -12,15 +12,3 @@ QStringList LessonRecords::memberIds(const Record& lesson)
     }
     return ids;
 }
-
-QSet<QString> LessonRecords::allMembers(const QList<Record>& lessons)
-{
-    QSet<QString> ids;
-    for (const Record& lesson : lessons) {
-        for (auto it = lesson.cbegin(); it != lesson.cend(); ++it) {
-            if (it.key().startsWith(QLatin1String("EId")) && !it.value().isEmpty())
-                ids.insert(it.value());
-        }
-    }
-    return ids;
-}

@@ -44,10 +44,7 @@ void ResourceTable::load()
         return;
     mLoaded = true;
     mGeneration = generation;
-    mNames.clear();
-    mIds.clear();
-    mNameById.clear();
-    mIdByName.clear();
+    forgetShownNames();
 
     QList<QPair<QString, QString>> entries; // name, id
     entries.reserve(mRows.size());
@@ -84,7 +81,10 @@ QString ResourceTable::idOf(const QString& name)
         return it.value();
     if (auto it = mIdBySource.constFind(name); it != mIdBySource.constEnd())
         return it.value();
-    return mIdByAlias.value(name, QStringLiteral(""));
+    if (auto it = mIdByAlias.constFind(name); it != mIdByAlias.constEnd())
+        return it.value();
+    // Kept texts (a study list, say) may hold the name of another language.
+    return mIdByEarlierName.value(name, QStringLiteral(""));
 }
 
 QString ResourceTable::nameOf(const QString& id)
@@ -118,6 +118,13 @@ bool ResourceTable::contains(const QString& id) const
 void ResourceTable::release()
 {
     mLoaded = false;
+    forgetShownNames();
+}
+
+void ResourceTable::forgetShownNames()
+{
+    for (auto it = mIdByName.cbegin(); it != mIdByName.cend(); ++it)
+        mIdByEarlierName.insert(it.key(), it.value());
     mNames.clear();
     mIds.clear();
     mNameById.clear();

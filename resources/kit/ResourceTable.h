@@ -26,7 +26,8 @@ public:
     // context: translation context of the names; nullptr keeps them untranslated.
     ResourceTable(const char* context, QList<ResourceRow> rows, Order order);
 
-    // Id of a shown name, else of a source name or alias; "" when none.
+    // Id of a shown name, else of a source name or alias, else of a name
+    // shown before in another language; "" when none.
     QString idOf(const QString& name);
     // Shown name of an id; "" when none.
     QString nameOf(const QString& id);
@@ -38,6 +39,8 @@ public:
 
 private:
     void load();
+    // Forgets the names shown, keeping which entries they named.
+    void forgetShownNames();
 
     const char* mContext;
     QList<ResourceRow> mRows;
@@ -52,4 +55,5 @@ private:
     QStringList mIds;
     QHash<QString, QString> mNameById;
     QHash<QString, QString> mIdByName;
+    QHash<QString, QString> mIdByEarlierName;
 };

@@ -51,6 +51,38 @@ auto onOwnConnection(const QString& file, Work work,
     });
 }
 
+// Removes the exercises a slice at a time, each slice told to sliceDone on
+// receiver's thread while this one waits; ends when it returns false.
+ExerciseRemoval removeInSlices(QSqlDatabase database, ZoDbHelper* helper, const QStringList& localIds,
+                               QObject* receiver, const std::function<bool(const ExerciseRemoval&)>& sliceDone)
+{
+    // A slice takes about this long, beside the first one's single exercise:
+    // Abort is seen at once.
+    const int sliceMs = 40;
+    // One checkpoint at the end in place of one every few slices: a page the
+    // slices change again and again goes into the file once, with one wait
+    // for the disk. A slice's pages stay in memory until its commit.
+    QSqlQuery(database).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    QSqlQuery(database).exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    ZoDbExercise exercises(database, nullptr, helper);
+    ExerciseRemoval all;
+    int budgetMs = 0;
+    for (qsizetype next = 0; next < localIds.size(); budgetMs = sliceMs) {
+        const ExerciseRemoval slice = exercises.removeSlice(localIds, &next, budgetMs);
+        all.removed += slice.removed;
+        all.inLessons += slice.inLessons;
+        all.failed += slice.failed;
+        bool goOn = true;
+        if (receiver && sliceDone)
+            QMetaObject::invokeMethod(
+                receiver, [&] { goOn = sliceDone(slice); }, Qt::BlockingQueuedConnection);
+        if (!goOn)
+            break;
+    }
+    QSqlQuery(database).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    return all;
+}
+
 QList<qint64> oneId(const QString& text)
 {
     qint64 id = 0;
@@ -421,8 +453,8 @@ QFuture<QStringList> Storekeeper::exerciseLanguages(QStringList localIds)
         });
 }
 
-template <class Write>
-QFuture<QString> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write)
+template <class Write, class Result>
+QFuture<Result> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write)
 {
     // A store that may not write makes its jobs not write either.
     bool queryOnly = false;
@@ -438,13 +470,13 @@ QFuture<QString> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> help
                    return write(database, jobHelper);
                },
                std::move(helper))
-        .then(this, [this](const QString& id) {
+        .then(this, [this](const Result& result) {
             // Another connection wrote: the rows kept are read again, not on
             // this thread. The upload counts see the file changed and are
             // counted again when next asked for.
             if (mExerciseIndex && mDatabase.isValid())
                 mExerciseIndex->readAgainInBackground(mDatabase);
-            return id;
+            return result;
         });
 }
 
@@ -472,4 +504,13 @@ QFuture<QString> Storekeeper::insertExercise(const ZoExercise& exercise)
     return writeInBackground(std::move(helper), [copy](QSqlDatabase database, ZoDbHelper* jobHelper) {
         return ZoDbExercise(database, nullptr, jobHelper).insert(copy.get()) ? copy->id() : QString();
     });
+}
+
+QFuture<ExerciseRemoval> Storekeeper::removeExercises(QStringList localIds, QObject* receiver,
+                                                      std::function<bool(const ExerciseRemoval&)> sliceDone)
+{
+    return writeInBackground(std::make_shared<ZoDbHelper>(),
+                             [localIds, receiver, sliceDone](QSqlDatabase database, ZoDbHelper* helper) {
+                                 return removeInSlices(database, helper, localIds, receiver, sliceDone);
+                             });
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <type_traits>
 
 class StatementCache;
 class ExerciseIndex;
@@ -64,6 +65,8 @@ public:
     QFuture<QStringList> exerciseLanguages(QStringList localIds) override;
     QFuture<QString> insertLesson(QHash<QString, QString> data, QStringList members) override;
     QFuture<QString> insertExercise(const ZoExercise& exercise) override;
+    QFuture<ExerciseRemoval> removeExercises(QStringList localIds, QObject* receiver,
+                                             std::function<bool(const ExerciseRemoval&)> sliceDone) override;
     QFuture<QStringList> lessonMembers(QString lessonId) override;
     QFuture<int> uploadCount(QString userName) override;
 
@@ -82,8 +85,8 @@ private:
     QString fileName() const;
     // Runs write(connection, helper) as a job that may write only when the
     // store may; the store's kept rows are read again after it.
-    template <class Write>
-    QFuture<QString> writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write);
+    template <class Write, class Result = std::invoke_result_t<Write, QSqlDatabase, ZoDbHelper*>>
+    QFuture<Result> writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write);
     // Indexes the store's own statements need beyond those of the schema.
     void addIndexes();
     // Lets go of the connection; also run while the application object is

@@ -14,6 +14,7 @@
 #include "ZoUser.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <iterator>
@@ -388,6 +389,14 @@ ZoExercise* ZoDbExercise::get(QString localId)
 
 bool ZoDbExercise::removeOne(qint64 id, bool* inLesson)
 {
+    WriteTransaction transaction(mDatabase);
+    return transaction.isActive() && removeRows(id, inLesson) && transaction.commit();
+}
+
+bool ZoDbExercise::removeRows(qint64 id, bool* inLesson)
+{
+    // Looked at inside the write: a lesson another connection stored before
+    // the write lock came holds it now.
     bool ok = false;
     const QVariant lesson =
         fetchValue(QStringLiteral("SELECT mprmid FROM crlt WHERE mchmid = ? AND crtcrtid = 3 LIMIT 1"), {id}, &ok);
@@ -403,9 +412,6 @@ bool ZoDbExercise::removeOne(qint64 id, bool* inLesson)
         fetch(QStringLiteral("SELECT mprmid FROM crlt WHERE mchmid = ? AND crtcrtid = 7"), {id}, &ok);
     if (!ok)
         return false;
-    WriteTransaction transaction(mDatabase);
-    if (!transaction.isActive())
-        return false;
     QList<qint64> manifests{id};
     for (const QVariantList& group : groups)
         manifests.append(group.at(0).toLongLong());
@@ -418,7 +424,48 @@ bool ZoDbExercise::removeOne(qint64 id, bool* inLesson)
             || !run(QStringLiteral("DELETE FROM crlt WHERE mprmid = ?"), {manifest}))
             return false;
     }
-    return transaction.commit();
+    return true;
+}
+
+ExerciseRemoval ZoDbExercise::removeSlice(const QStringList& localIds, qsizetype* next, int budgetMs)
+{
+    ExerciseRemoval slice;
+    WriteTransaction transaction(mDatabase);
+    if (!transaction.isActive()) {
+        // No write now (a read-only file, another write that does not end):
+        // none of the rest is removed.
+        slice.failed = int(localIds.size() - *next);
+        *next = localIds.size();
+        return slice;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QStringList removed;
+    do {
+        const QString& localId = localIds.at((*next)++);
+        qint64 id = 0;
+        bool inLesson = false;
+        // Each exercise whole or not at all; the others of the slice stay as they are.
+        if (!IdList::toId(localId, &id) || !run(QStringLiteral("SAVEPOINT exercise"))) {
+            ++slice.failed;
+        } else if (removeRows(id, &inLesson)) {
+            if (run(QStringLiteral("RELEASE exercise")))
+                removed << localId;
+            else
+                ++slice.failed;
+        } else {
+            run(QStringLiteral("ROLLBACK TO exercise"));
+            run(QStringLiteral("RELEASE exercise"));
+            ++(inLesson ? slice.inLessons : slice.failed);
+        }
+    } while (*next < localIds.size() && clock.elapsed() < budgetMs);
+    if (transaction.commit()) {
+        slice.removed = removed;
+    } else {
+        qCWarning(lcStore).noquote().nospace() << removed.size() << " exercises could not be removed";
+        slice.failed += int(removed.size());
+    }
+    return slice;
 }
 
 int ZoDbExercise::remove(QStringList localIds)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IDbBackground.h"
 #include "ZoDbBase.h"
 #include "ZoDbHelper.h"
 
@@ -36,6 +37,10 @@ public:
     virtual ZoExercise* get(QString localId);
     // 0 when an exercise belongs to a lesson or a removal failed; the others are removed.
     virtual int remove(QStringList localIds);
+    // Removes exercises of localIds from *next on in one transaction, at least
+    // one and more while budgetMs has not passed, each whole or not at all;
+    // *next moves past those looked at. Ids that are not local ids count as failed.
+    ExerciseRemoval removeSlice(const QStringList& localIds, qsizetype* next, int budgetMs);
     virtual QList<ZoUser*> select(QHash<QString, QString> criteria);
     virtual QList<QHash<QString, QString>> search(QHash<QString, QString> criteria);
     // Of the local ids, those a search by "IdList" finds, in the order given,
@@ -86,6 +91,9 @@ private:
     // Local id of the manifest with that persistent id, 0 when none.
     qint64 localIdOf(const QString& persistentId);
     bool removeOne(qint64 id, bool* inLesson);
+    // Removes the exercise's rows inside the caller's transaction, unless a
+    // lesson holds it (*inLesson) or a statement fails.
+    bool removeRows(qint64 id, bool* inLesson);
     // The first count columns of a row under these field names; language,
     // country and fluency-level ids become their names.
     QHash<QString, QString> fieldsOf(const QVariantList& row, const char* const* names, int count) const;

@@ -3,6 +3,7 @@
 #include "BackgroundWait.h"
 #include "ContentGate.h"
 #include "CreateNew.h"
+#include "ExerciseDeletion.h"
 #include "HelpBrowser.h"
 #include "IAudio.h"
 #include "IDbManager.h"
@@ -419,9 +420,11 @@ void Tutor::showCurrentEntry()
     const QString term = entry.value(QStringLiteral("Term"));
     teStudyTerm->setPlainText(mTextShown ? term : maskText(term));
 
-    QString details = entry.value(QStringLiteral("Language")) + tr(", ") + entry.value(QStringLiteral("Voice"));
-    for (const char* key : {"Country", "Locality"}) {
-        const QString value = entry.value(QLatin1String(key));
+    // Language and country in the interface language of now.
+    QString details = mListModel->shownName(StudyListModel::Language, entry.value(QStringLiteral("Language")))
+                      + tr(", ") + entry.value(QStringLiteral("Voice"));
+    const QString country = mListModel->shownName(StudyListModel::Country, entry.value(QStringLiteral("Country")));
+    for (const QString& value : {country, entry.value(QStringLiteral("Locality"))}) {
         if (!value.isEmpty())
             details += tr(", ") + value;
     }
@@ -997,22 +1000,10 @@ void Tutor::removeEntries(int row, bool all)
     tableSelectionChanged();
 }
 
-bool Tutor::exerciseInLesson(const QString& id)
-{
-    const auto lessons = mDb->search(QStringLiteral("Lesson"), {{QStringLiteral("Title"), QString()}});
-    for (const auto& lesson : lessons) {
-        for (auto it = lesson.cbegin(); it != lesson.cend(); ++it) {
-            if (it.key().startsWith(QLatin1String("EId")) && it.value() == id)
-                return true;
-        }
-    }
-    return false;
-}
-
 void Tutor::deleteExercise()
 {
-    // A lesson being saved may hold it.
-    if (mSaving)
+    // A lesson being saved may hold it; one deletion at a time.
+    if (mSaving || mDeleting)
         return;
     syncList();
     const int row = tbl->currentRow();
@@ -1027,7 +1018,14 @@ void Tutor::deleteExercise()
         {tr("Yes"), tr("Cancel")});
     if (!self || answer != 0)
         return;
-    if (mDb->remove(QStringLiteral("Exercise"), {id})) {
+    // Deleted on a thread of the store's own: the window never waits for
+    // another write of the store.
+    mDeleting = true;
+    const ExerciseRemoval done = ExerciseDeletion::run(mDb, {id}, {});
+    if (!self)
+        return;
+    mDeleting = false;
+    if (!done.removed.isEmpty()) {
         syncList();
         for (int r = 0; r < tbl->numRows(); ++r) {
             if (mListModel->idAt(r) == id) {
@@ -1039,7 +1037,7 @@ void Tutor::deleteExercise()
             mHost->updateUploadCount();
         return;
     }
-    if (exerciseInLesson(id))
+    if (done.inLessons > 0)
         MessageBoxHelper::information(this, mMsgTitle,
                                       tr("Exercise is found in one or more Lessons and could not be deleted."));
     else

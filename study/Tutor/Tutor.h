@@ -106,7 +106,6 @@ private:
     // Removes the entry at row, or with all every entry of its exercise.
     void removeEntries(int row, bool all);
     void showEntryFields(const QString& id);
-    bool exerciseInLesson(const QString& id);
     QString currentUserName() const;
     void loadIcons();
 
@@ -135,6 +134,8 @@ private:
     bool mInitialized = false;
     // From "Save as Lesson" until its lesson is stored or given up.
     bool mSaving = false;
+    // An exercise is being deleted.
+    bool mDeleting = false;
     QString mShownUser;
     // The exercise whose entry is shown.
     QString mShownId;

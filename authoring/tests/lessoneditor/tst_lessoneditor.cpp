@@ -350,6 +350,77 @@ private slots:
         QTRY_VERIFY(!view->findChild<QProgressDialog*>());
     }
 
+    // While Add All adds rows the learner presses Save, New or Add: the view
+    // takes none of them; the whole result is added, nothing is stored and
+    // nothing is said saved, and a save afterwards stores every row.
+    void actionsWhileAddingWait_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Save button") << "button";
+        QTest::newRow("save through the leave question") << "maybeSave";
+        QTest::newRow("New") << "new";
+        QTest::newRow("Add of a result") << "add";
+        QTest::newRow("Add All again") << "addAll";
+    }
+
+    void actionsWhileAddingWait()
+    {
+        QFETCH(QString, action);
+        const QString stem = uniqueTerm(QStringLiteral("during"));
+        for (int i = 0; i < 10; ++i)
+            addExercise(mFixture, stem + QStringLiteral("_%1").arg(i), kFrench, false);
+        auto view = viewSearching(stem);
+        QVERIFY(view);
+        const QStringList shown = resultIds(*view);
+        QCOMPARE(shown.size(), 10);
+        // A lesson under way: one row added with its plus icon.
+        QTest::mouseClick(view->tblSearch->viewport(), Qt::LeftButton, {}, resultCell(*view, 0, 0));
+        const QStringList expected = QStringList{shown.first()} + shown;
+
+        bool acted = false;
+        QAbstractItemModel* lessonModel = view->tblList->model();
+        auto connection = connect(lessonModel, &QAbstractItemModel::rowsInserted, view.get(), [&] {
+            if (acted || view->tblList->rowCount() != 4)
+                return;
+            acted = true;
+            // At the next turn of the window's events, as a click would come.
+            QTimer::singleShot(0, view.get(), [&] {
+                if (action == QLatin1String("button")) {
+                    acceptNextLessonDialog(stem);
+                    QTest::mouseClick(view->btnSave, Qt::LeftButton);
+                } else if (action == QLatin1String("maybeSave")) {
+                    mFixture.tree().answerBoxes({0});
+                    acceptNextLessonDialog(stem);
+                    view->maybeSave();
+                } else if (action == QLatin1String("new")) {
+                    // As the form's New does it, the lesson not kept.
+                    mFixture.tree().answerBoxes({1});
+                    if (view->maybeSave())
+                        view->newSession();
+                } else if (action == QLatin1String("add")) {
+                    selectResult(*view, 0);
+                    QMetaObject::invokeMethod(view.get(), "slotAdd");
+                } else {
+                    QMetaObject::invokeMethod(view.get(), "slotAddAll");
+                }
+            });
+        });
+        chooseNextMenuEntry(QStringLiteral("Add All"));
+        QTest::mouseClick(view->tblSearch->viewport(), Qt::RightButton, {}, resultCell(*view, 0, 1));
+        disconnect(connection);
+        QVERIFY(acted);
+
+        QCOMPARE(view->lessonIds(), expected);
+        QCOMPARE(view->isModified(), 1);
+        QVERIFY(lessonMembers(stem).isEmpty());
+        QVERIFY(!boxes().contains(WizardTestTree::info(QStringLiteral("Lesson Saved."))));
+        QTRY_VERIFY(!view->findChild<QProgressDialog*>());
+
+        acceptNextLessonDialog(stem);
+        QCOMPARE(view->saveSession(), 1);
+        QCOMPARE(lessonMembers(stem), QList<QStringList>{expected});
+    }
+
     void emptyLessonIsRefused()
     {
         const QString stem = uniqueTerm(QStringLiteral("empty"));

@@ -21,6 +21,7 @@
 #include "WorkProgress.h"
 #include "ZoDbConnection.h"
 #include "ZoListView.h"
+#include "ZoTableView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +36,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -85,6 +87,14 @@ private slots:
     void refusedDeletionNamesLessonsOnlyWhenTheyAreTheCause();
     void deletingALesson();
     void deleteQuestionShowsTheTermAsPlainText();
+    void deletingSomeHeldByLessons_data();
+    void deletingSomeHeldByLessons();
+    void abortedDeletionKeepsTheStudyListInStep_data();
+    void abortedDeletionKeepsTheStudyListInStep();
+    void deletionRacingALessonWriteIsRefused();
+    void languageSwitchKeepsTheSelection_data();
+    void languageSwitchKeepsTheSelection();
+    void studyListNamesFollowTheLanguage();
     void lessonAddsInItsOwnOrder();
     void lessonWithoutMembersAddsNothing();
     void addAllAndDuplicates();
@@ -117,7 +127,6 @@ private slots:
     void firstListingWaitsForNoRead_data();
     void lessonRecordMembers_data();
     void lessonRecordMembers();
-    void everyLessonMember();
     void firstListingWaitsForNoRead();
 
 private:
@@ -151,6 +160,16 @@ private:
     // A lesson "Lang" of many new stored exercises, the first repeated at
     // the end; its members.
     QStringList addLongLesson(int many);
+    // The terms stored, sorted.
+    QStringList storedTerms() const;
+    // Every exercise of the result table on the study list, in its order.
+    void addEveryResultToStudyList();
+    // The study table shows the study list row for row.
+    bool studyTableInStep() const;
+    // Changes the interface language as the main window does: these files of
+    // the German translations installed (none: English), then the tab's texts,
+    // lists and data.
+    void switchLanguage(const QStringList& germanFiles);
 
     std::unique_ptr<WizardTestTree> mTree;
     IDbManager* mStore = nullptr;
@@ -161,6 +180,7 @@ private:
     std::unique_ptr<TestHost> mHost;
     QObject* mRoot = nullptr;
     IForm* mForm = nullptr;
+    std::vector<std::unique_ptr<QTranslator>> mTranslators;
 };
 
 void BookshelfTest::initTestCase()
@@ -210,6 +230,9 @@ void BookshelfTest::init()
 
 void BookshelfTest::cleanup()
 {
+    for (auto& translator : mTranslators)
+        QCoreApplication::removeTranslator(translator.get());
+    mTranslators.clear();
     closeForm();
     QVERIFY(runSql(QStringLiteral("DROP TRIGGER IF EXISTS keep_one")));
 }
@@ -513,7 +536,7 @@ void BookshelfTest::deletingWithALessonMember()
                  MessageBoxHelper::logLine(
                      MessageBoxHelper::Information, title,
                      QStringLiteral("Exercise is found in one or more Lessons and could not be deleted."), {"OK"})}));
-    QCOMPARE(treeText(0), QStringLiteral("Exercises (1)"));
+    QTRY_COMPARE(treeText(0), QStringLiteral("Exercises (1)"));
     QCOMPARE(mStore->search(QStringLiteral("Exercise"), {{QStringLiteral("Id"), two}}).size(), 1);
     QVERIFY(mStore->search(QStringLiteral("Exercise"), {{QStringLiteral("Id"), one}}).isEmpty());
     QCOMPARE(mHost->uploadCountUpdates, 1);
@@ -545,7 +568,7 @@ void BookshelfTest::refusedDeletionNamesLessonsOnlyWhenTheyAreTheCause()
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(1), MessageBoxHelper::logLine(MessageBoxHelper::Information, QStringLiteral("Vireda Test"),
                                                     QStringLiteral("1 Exercise(s) could not be deleted."), {"OK"}));
-    QCOMPARE(treeText(0), QStringLiteral("Exercises (2)"));
+    QTRY_COMPARE(treeText(0), QStringLiteral("Exercises (2)"));
     QVERIFY(mStore->search(QStringLiteral("Exercise"), {{QStringLiteral("Id"), gone}}).isEmpty());
 
     // Both causes at once: each is told once.
@@ -1010,6 +1033,296 @@ void BookshelfTest::exerciseMenuFollowsTheButtons()
     QTRY_COMPARE(mStudy->count(), 1);
 }
 
+QStringList BookshelfTest::storedTerms() const
+{
+    QStringList terms;
+    for (const Record& row : mStore->search(QStringLiteral("Exercise"), {{QStringLiteral("Term"), QString()}}))
+        terms << row.value(QStringLiteral("Term"));
+    terms.sort();
+    return terms;
+}
+
+void BookshelfTest::addEveryResultToStudyList()
+{
+    QMetaObject::invokeMethod(mRoot, "slotAddAll");
+}
+
+void BookshelfTest::switchLanguage(const QStringList& germanFiles)
+{
+    for (auto& translator : mTranslators)
+        QCoreApplication::removeTranslator(translator.get());
+    mTranslators.clear();
+    for (const QString& file : germanFiles) {
+        mTranslators.push_back(std::make_unique<QTranslator>());
+        QVERIFY(mTranslators.back()->load(TestTree::distPath() + QStringLiteral("/Translations/Deutsch/") + file));
+        QCoreApplication::installTranslator(mTranslators.back().get());
+    }
+    mForm->retranslateView();
+    mForm->updateViewLists();
+    mForm->refreshData();
+}
+
+bool BookshelfTest::studyTableInStep() const
+{
+    auto* table = child<ZoListView>("tblStudyList");
+    if (table->numRows() != mStudy->count())
+        return false;
+    for (int row = 0; row < table->numRows(); ++row) {
+        if (table->text(row, 0) != mStudy->idAt(row))
+            return false;
+    }
+    return true;
+}
+
+// Some of the selected exercises are held by lessons: the rest are deleted,
+// the message about lessons comes once, and the study list keeps exactly the
+// entries of the exercises still stored.
+void BookshelfTest::deletingSomeHeldByLessons_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("held");
+    QTest::newRow("none held") << 3 << QList<int>{};
+    QTest::newRow("one of three held") << 3 << QList<int>{1};
+    QTest::newRow("all held") << 3 << QList<int>{0, 1, 2};
+    QTest::newRow("every third of 40 held") << 40 << QList<int>{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39};
+}
+
+void BookshelfTest::deletingSomeHeldByLessons()
+{
+    QFETCH(int, count);
+    QFETCH(QList<int>, held);
+    QStringList terms;
+    QStringList heldIds;
+    QStringList keptTerms;
+    for (int i = 0; i < count; ++i) {
+        terms << QStringLiteral("word%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString id = addExercise(terms.last(), QStringLiteral("French"), false);
+        QVERIFY(!id.isEmpty());
+        if (held.contains(i)) {
+            heldIds << id;
+            keptTerms << terms.last();
+        }
+    }
+    if (!heldIds.isEmpty())
+        QVERIFY(!QueryTableFixture::addLesson(mStore,
+                                              {{QStringLiteral("Title"), QStringLiteral("Held")},
+                                               {QStringLiteral("Language"), QStringLiteral("French")}},
+                                              heldIds)
+                     .isEmpty());
+    openForm();
+    addEveryResultToStudyList();
+    QCOMPARE(mStudy->count(), count);
+
+    answerBoxes(QStringLiteral("0"));
+    auto* table = child<QTableView>("tblExercise");
+    table->selectAll();
+    QMetaObject::invokeMethod(mRoot, "deleteObject");
+
+    QStringList expectedBoxes{
+        WizardTestTree::box(MessageBoxHelper::Question,
+                            QStringLiteral("Do you want to permanently delete the selected Exercises?"),
+                            {"Yes", "Cancel"})};
+    if (!held.isEmpty())
+        expectedBoxes << WizardTestTree::info(
+            QStringLiteral("Exercise is found in one or more Lessons and could not be deleted."));
+    QCOMPARE(boxes(), expectedBoxes);
+    QCOMPARE(storedTerms(), keptTerms);
+    QTRY_COMPARE(treeText(0), QStringLiteral("Exercises (%1)").arg(held.size()));
+    QStringList studyTerms;
+    for (int row = 0; row < mStudy->count(); ++row)
+        studyTerms << mStudy->termAt(row);
+    QCOMPARE(studyTerms, keptTerms);
+    QVERIFY(studyTableInStep());
+    QCOMPARE(mHost->uploadCountUpdates, held.size() < count ? 1 : 0);
+}
+
+// Abort pressed while exercises are deleted: what was deleted stays deleted
+// and leaves the study list, the rest stay on both.
+void BookshelfTest::abortedDeletionKeepsTheStudyListInStep_data()
+{
+    QTest::addColumn<bool>("firstHeld");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("the first deleted") << false << QStringList{"r2", "r3", "r4"} << QStringList{};
+    QTest::newRow("the first held by a lesson")
+        << true << QStringList{"r1", "r2", "r3", "r4"}
+        << QStringList{QStringLiteral("Exercise is found in one or more Lessons and could not be deleted.")};
+}
+
+void BookshelfTest::abortedDeletionKeepsTheStudyListInStep()
+{
+    QFETCH(bool, firstHeld);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, told);
+    QStringList ids;
+    for (const char* term : {"r1", "r2", "r3", "r4"})
+        ids << addExercise(QString::fromLatin1(term), QStringLiteral("French"));
+    if (firstHeld)
+        QVERIFY(!QueryTableFixture::addLesson(mStore,
+                                              {{QStringLiteral("Title"), QStringLiteral("Held")},
+                                               {QStringLiteral("Language"), QStringLiteral("French")}},
+                                              {ids.first()})
+                     .isEmpty());
+    openForm();
+    // Each on the list twice.
+    addEveryResultToStudyList();
+    addEveryResultToStudyList();
+    QCOMPARE(mStudy->count(), 8);
+
+    const int showAfter = WorkProgress::showAfterMs();
+    WorkProgress::setShowAfterMs(0);
+    answerBoxes(QStringLiteral("0"));
+    selectRows("tblExercise", {0, 1, 2, 3});
+    // Abort as soon as the window's events run.
+    QTimer::singleShot(0, this, [this] {
+        for (auto* progress : page()->findChildren<QProgressDialog*>()) {
+            if (!progress->wasCanceled())
+                progress->cancel();
+        }
+    });
+    QMetaObject::invokeMethod(mRoot, "deleteObject");
+    WorkProgress::setShowAfterMs(showAfter);
+
+    QCOMPARE(storedTerms(), kept);
+    QTRY_COMPARE(treeText(0), QStringLiteral("Exercises (%1)").arg(kept.size()));
+    QStringList studyTerms;
+    for (int row = 0; row < mStudy->count(); ++row)
+        studyTerms << mStudy->termAt(row);
+    QCOMPARE(studyTerms, kept + kept);
+    QVERIFY(studyTableInStep());
+    const QStringList shown = boxes();
+    QCOMPARE(shown.mid(1), [&told] {
+        QStringList lines;
+        for (const QString& text : told)
+            lines << WizardTestTree::info(text);
+        return lines;
+    }());
+}
+
+// While another connection writes a lesson that holds the exercise, the
+// exercise is deleted: the delete waits for that write without holding up
+// the window (the window's own timer ends the other write), then finds the
+// exercise held and keeps it; the lesson stays whole.
+void BookshelfTest::deletionRacingALessonWriteIsRefused()
+{
+    const QString other = addExercise(QStringLiteral("other"), QStringLiteral("French"));
+    const QString member = addExercise(QStringLiteral("member"), QStringLiteral("French"));
+    openForm();
+    selectRows("tblExercise", {exerciseRowOf(QStringLiteral("member"))});
+    QMetaObject::invokeMethod(mRoot, "slotAdd");
+    QCOMPARE(studyIds(), QStringList{member});
+
+    const QString file = mTree->tree().filePath(QStringLiteral("vireda.db"));
+    QString lessonId;
+    {
+        QSqlDatabase writer = ZoDbConnection::open(file, QStringLiteral("lessonWriter"));
+        QVERIFY(writer.isOpen());
+        QSqlQuery query(writer);
+        QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO m (lmid, pmid, mtmtid, sbuid, sbun, dc) "
+                                          "VALUES (NULL, '0', 1, 'u-1', 'learner', strftime('%s','now'))")));
+        lessonId = query.lastInsertId().toString();
+        QVERIFY(query.prepare(QStringLiteral("INSERT INTO tm (mlmid, tmttmtid, mt, md, lclid) "
+                                             "VALUES (?, 3, 'Racing', '', 'fra')")));
+        query.addBindValue(lessonId);
+        QVERIFY(query.exec());
+        for (const QString& id : {other, member}) {
+            QVERIFY(
+                query.prepare(QStringLiteral("INSERT INTO crlt (mprmid, mchmid, crtcrtid, sn) VALUES (?, ?, 3, ?)")));
+            query.addBindValue(lessonId);
+            query.addBindValue(id);
+            query.addBindValue(id == other ? 1 : 2);
+            QVERIFY(query.exec());
+        }
+        bool committed = false;
+        // The window's own timer ends the other write while the delete runs.
+        QTimer commit;
+        commit.setSingleShot(true);
+        connect(&commit, &QTimer::timeout, this, [&] { committed = QSqlQuery(writer).exec(QStringLiteral("COMMIT")); });
+        commit.start(100);
+        answerBoxes(QStringLiteral("0"));
+        selectRows("tblExercise", {exerciseRowOf(QStringLiteral("member"))});
+        QMetaObject::invokeMethod(mRoot, "deleteObject");
+        QVERIFY(committed);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lessonWriter"));
+
+    QCOMPARE(boxes(),
+             (QStringList{WizardTestTree::box(MessageBoxHelper::Question,
+                                              QStringLiteral("Do you want to permanently delete the Exercise 'member'?"),
+                                              {"Yes", "Cancel"}),
+                          WizardTestTree::info(
+                              QStringLiteral("Exercise is found in one or more Lessons and could not be deleted."))}));
+    QCOMPARE(storedTerms(), (QStringList{"member", "other"}));
+    const auto lessons = mStore->search(QStringLiteral("Lesson"), {{QStringLiteral("Id"), lessonId}});
+    QCOMPARE(lessons.size(), 1);
+    QCOMPARE(LessonRecords::memberIds(lessons.first()), (QStringList{other, member}));
+    QCOMPARE(studyIds(), QStringList{member});
+    QVERIFY(studyTableInStep());
+}
+
+// A change of interface language keeps the selected exercises selected, in
+// one change of the selection, however they lie.
+void BookshelfTest::languageSwitchKeepsTheSelection_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("none") << QList<int>{};
+    QTest::newRow("one") << QList<int>{4};
+    QTest::newRow("apart") << QList<int>{0, 2, 3, 7, 9};
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+}
+
+void BookshelfTest::languageSwitchKeepsTheSelection()
+{
+    QFETCH(QList<int>, rows);
+    for (int i = 0; i < 10; ++i)
+        addExercise(QStringLiteral("sel%1").arg(i), QStringLiteral("French"), false);
+    openForm();
+    selectRows("tblExercise", rows);
+    auto* view = child<ZoTableView>("tblExercise");
+    QSet<QString> before;
+    for (int row : rows)
+        before.insert(view->model()->index(row, 0).data().toString());
+    // Changes that select rows (new results come with an empty selection).
+    int changes = 0;
+    connect(view, &ZoTableView::signalChanged, this,
+            [&] { changes += view->selectionModel()->hasSelection() ? 1 : 0; });
+
+    switchLanguage({"library-Deutsch.qm"});
+
+    QSet<QString> after;
+    for (const QModelIndex& index : view->selectionModel()->selectedRows())
+        after.insert(view->model()->index(index.row(), 0).data().toString());
+    QCOMPARE(after, before);
+    disconnect(view, &ZoTableView::signalChanged, this, nullptr);
+    QCOMPARE(changes, rows.isEmpty() ? 0 : 1);
+    QCOMPARE(child<QPushButton>("btnDelete")->isEnabled(), !rows.isEmpty());
+}
+
+// The study list's language and country columns are shown in the interface
+// language, as the results are, whatever language they were added in.
+void BookshelfTest::studyListNamesFollowTheLanguage()
+{
+    addExercise(QStringLiteral("merci"), QStringLiteral("French"));
+    openForm();
+    addEveryResultToStudyList();
+    auto* table = child<ZoListView>("tblStudyList");
+    auto shown = [table] { return QStringList{table->text(0, 2), table->text(0, 3)}; };
+    QCOMPARE(shown(), (QStringList{"French", "France"}));
+
+    switchLanguage({"library-Deutsch.qm", "Language-Deutsch.qm", "Country-Deutsch.qm"});
+    const QStringList german = shown();
+    // One added while the interface is German.
+    addEveryResultToStudyList();
+    const QStringList addedInGerman{table->text(1, 2), table->text(1, 3)};
+    switchLanguage({});
+
+    QCOMPARE(german, (QStringList{QStringLiteral("Französisch"), QStringLiteral("Frankreich")}));
+    QCOMPARE(addedInGerman, german);
+    QCOMPARE(shown(), (QStringList{"French", "France"}));
+    QCOMPARE((QStringList{table->text(1, 2), table->text(1, 3)}), (QStringList{"French", "France"}));
+}
+
 void BookshelfTest::germanKeepsTheFilter()
 {
     addExercise(QStringLiteral("gracias"), QStringLiteral("Spanish"));
@@ -1017,19 +1330,8 @@ void BookshelfTest::germanKeepsTheFilter()
     openForm();
     chooseFilter(2);
     // The tab's own file and those of the shared components, as the program loads them.
-    std::vector<std::unique_ptr<QTranslator>> translators;
-    for (const char* file : {"library-Deutsch.qm", "SharedDialogs-Deutsch.qm"}) {
-        translators.push_back(std::make_unique<QTranslator>());
-        QVERIFY(translators.back()->load(TestTree::distPath() + QStringLiteral("/Translations/Deutsch/")
-                                         + QLatin1String(file)));
-        QCoreApplication::installTranslator(translators.back().get());
-    }
-    mForm->retranslateView();
-    mForm->updateViewLists();
-    mForm->refreshData();
+    switchLanguage({"library-Deutsch.qm", "SharedDialogs-Deutsch.qm"});
     const QString title = mForm->title();
-    for (auto& translator : translators)
-        QCoreApplication::removeTranslator(translator.get());
 
     QCOMPARE(title, QStringLiteral("Bibliothek"));
     auto* filter = child<QComboBox>("cmbLanguages");
@@ -1066,7 +1368,7 @@ void BookshelfTest::abortedRunsKeepWhatWasDone()
     abortSoon();
     QMetaObject::invokeMethod(mRoot, "deleteObject");
     // The exercise being deleted when Abort came stays deleted; the rest stay.
-    QCOMPARE(treeText(0), QStringLiteral("Exercises (3)"));
+    QTRY_COMPARE(treeText(0), QStringLiteral("Exercises (3)"));
     QCOMPARE(mStore->search(QStringLiteral("Exercise"), {{QStringLiteral("Term"), QString()}}).size(), 3);
 }
 
@@ -1405,15 +1707,6 @@ void BookshelfTest::lessonRecordMembers()
     QFETCH(Record, lesson);
     QFETCH(QStringList, members);
     QCOMPARE(LessonRecords::memberIds(lesson), members);
-}
-
-void BookshelfTest::everyLessonMember()
-{
-    const QList<Record> lessons{{{"Title", "EId1"}, {"EId1", "3"}, {"EId2", ""}, {"Id", "40"}},
-                                {{"EId1", "5"}, {"EId7", "3"}, {"ExerciseCount", "2"}},
-                                {}};
-    QCOMPARE(LessonRecords::allMembers(lessons), (QSet<QString>{"3", "5"}));
-    QVERIFY(LessonRecords::allMembers({}).isEmpty());
 }
 
 QTEST_MAIN(BookshelfTest)

@@ -404,6 +404,8 @@ private slots:
         removeLanguage();
         r->release();
         QCOMPARE(r->nameOf(id), english);
+        // A name kept from before (an entry of the study list) still names its entry.
+        QCOMPARE(r->idOf(german), id);
     }
 
     // The wizard compares the chosen level with its own translation of "Native".

@@ -1,14 +1,17 @@
 #include "tst_storekeeper.h"
 
+#include "IDbBackground.h"
 #include "IDbManager.h"
 #include "ZoExercise.h"
 #include "ZoLesson.h"
 
 #include <QHeaderView>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -39,11 +42,48 @@ QString withIds(QString text, const QHash<QString, QString>& ids)
     return text;
 }
 
+QStringList withIds(QStringList items, const QHash<QString, QString>& ids)
+{
+    for (QString& item : items)
+        item = withIds(item, ids);
+    return items;
+}
+
 QHash<QString, QString> withIds(QHash<QString, QString> criteria, const QHash<QString, QString>& ids)
 {
     for (auto it = criteria.begin(); it != criteria.end(); ++it)
         it.value() = withIds(it.value(), ids);
     return criteria;
+}
+
+// The terms of every stored exercise, sorted.
+QStringList sortedTerms(IDbManager* store)
+{
+    QStringList found = terms(store->search(kExercise, {{QStringLiteral("Term"), QString()}}));
+    found.sort();
+    return found;
+}
+
+// Stores "A" with a translation and a note, "B" held by a lesson, and "C":
+// their local ids by term, none when one could not be stored.
+QHash<QString, QString> threeExercisesOneHeld(StoreFixture& f)
+{
+    std::unique_ptr<ZoExercise> a(StoreFixture::exercise(QStringLiteral("A"), QStringLiteral("German")));
+    a->addField(QStringLiteral("Translation"), {{QStringLiteral("Value"), QStringLiteral("T")},
+                                                {QStringLiteral("Language"), QStringLiteral("English")}});
+    a->addField(QStringLiteral("Note"), {{QStringLiteral("Value"), QStringLiteral("n")}});
+    if (f.store()->insertExercise(kExercise, a.get()) != 1)
+        return {};
+    QHash<QString, QString> ids{{"A", a->id()},
+                                {"B", f.addExercise(QStringLiteral("B"), QStringLiteral("German"))},
+                                {"C", f.addExercise(QStringLiteral("C"), QStringLiteral("German"))}};
+    const std::unique_ptr<QObject> lesson(
+        f.store()->insert(QStringLiteral("Lesson"), {{QStringLiteral("Title"), QStringLiteral("L")},
+                                                     {QStringLiteral("Username"), QStringLiteral("alice")},
+                                                     {QStringLiteral("EId1"), ids.value("B")}}));
+    if (!lesson || ids.value("B").isEmpty() || ids.value("C").isEmpty())
+        return {};
+    return ids;
 }
 
 } // namespace
@@ -411,26 +451,10 @@ void tst_Storekeeper::removeExercises()
     QFETCH(QStringList, remove);
     QFETCH(bool, result);
     QFETCH(QStringList, remaining);
-    std::unique_ptr<ZoExercise> a(StoreFixture::exercise(QStringLiteral("A"), QStringLiteral("German")));
-    a->addField(QStringLiteral("Translation"), {{QStringLiteral("Value"), QStringLiteral("T")},
-                                                {QStringLiteral("Language"), QStringLiteral("English")}});
-    a->addField(QStringLiteral("Note"), {{QStringLiteral("Value"), QStringLiteral("n")}});
-    QCOMPARE(f->store()->insertExercise(kExercise, a.get()), 1);
-    const QHash<QString, QString> ids{{"A", a->id()},
-                                      {"B", f->addExercise(QStringLiteral("B"), QStringLiteral("German"))},
-                                      {"C", f->addExercise(QStringLiteral("C"), QStringLiteral("German"))}};
-    std::unique_ptr<QObject> lesson(
-        f->store()->insert(QStringLiteral("Lesson"), {{QStringLiteral("Title"), QStringLiteral("L")},
-                                                      {QStringLiteral("Username"), QStringLiteral("alice")},
-                                                      {QStringLiteral("EId1"), ids.value("B")}}));
-    QVERIFY(lesson);
-    QStringList list;
-    for (const QString& item : remove)
-        list.append(withIds(item, ids));
-    QCOMPARE(f->store()->remove(kExercise, list), result);
-    QStringList left = terms(f->store()->search(kExercise, {{QStringLiteral("Term"), QString()}}));
-    left.sort();
-    QCOMPARE(left, remaining);
+    const QHash<QString, QString> ids = threeExercisesOneHeld(*f);
+    QCOMPARE(ids.size(), 3);
+    QCOMPARE(f->store()->remove(kExercise, withIds(remove, ids)), result);
+    QCOMPARE(sortedTerms(f->store()), remaining);
     const bool removedA = !remaining.contains(QStringLiteral("A"));
     // A's translation group goes with it; its term and the translation stay.
     QCOMPARE(f->count(QStringLiteral("SELECT count(*) FROM tm WHERE tmttmtid = 7")), removedA ? 0 : 1);
@@ -438,6 +462,133 @@ void tst_Storekeeper::removeExercises()
     QCOMPARE(f->count(QStringLiteral("SELECT count(*) FROM crlt WHERE mprmid = %1 OR mchmid = %1").arg(ids.value("A"))),
              removedA ? 0 : 3);
     QCOMPARE(f->count(QStringLiteral("SELECT count(*) FROM tm WHERE tmttmtid = 1 AND mv IN ('A', 'T')")), 2);
+}
+
+// The removal as a background job: the same outcome as on the store's
+// connection, told slice by slice on the caller's thread; a slice refused
+// ends it, keeping what was removed.
+void tst_Storekeeper::removeExercisesAsAJob_data()
+{
+    QTest::addColumn<QStringList>("remove");
+    QTest::addColumn<int>("slicesTaken");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<int>("inLessons");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::newRow("free exercises") << QStringList{"$A", "$C"} << -1 << QStringList{"A", "C"} << 0 << 0
+                                    << QStringList{"B"};
+    QTest::newRow("lesson member stays") << QStringList{"$B", "$A"} << -1 << QStringList{"A"} << 1 << 0
+                                         << QStringList{"B", "C"};
+    QTest::newRow("not an id") << QStringList{"x", "$A"} << -1 << QStringList{"A"} << 0 << 1 << QStringList{"B", "C"};
+    QTest::newRow("stopped after the first slice")
+        << QStringList{"$C", "$A"} << 1 << QStringList{"C"} << 0 << 0 << QStringList{"A", "B"};
+    QTest::newRow("nothing") << QStringList{} << -1 << QStringList{} << 0 << 0 << QStringList{"A", "B", "C"};
+}
+
+void tst_Storekeeper::removeExercisesAsAJob()
+{
+    QFETCH(QStringList, remove);
+    QFETCH(int, slicesTaken);
+    QFETCH(QStringList, removed);
+    QFETCH(int, inLessons);
+    QFETCH(int, failed);
+    QFETCH(QStringList, remaining);
+    const QHash<QString, QString> ids = threeExercisesOneHeld(*f);
+    QCOMPARE(ids.size(), 3);
+    const QStringList list = withIds(remove, ids);
+
+    QList<ExerciseRemoval> slices;
+    bool onThisThread = true;
+    QObject receiver;
+    const ExerciseRemoval outcome = resultOf(
+        dbBackgroundOf(f->store())->removeExercises(list, &receiver, [&](const ExerciseRemoval& slice) {
+            onThisThread = onThisThread && QThread::currentThread() == thread();
+            slices << slice;
+            return slicesTaken < 0 || slices.size() < slicesTaken;
+        }));
+    QStringList removedTerms;
+    for (const QString& id : outcome.removed)
+        removedTerms << ids.key(id);
+    QCOMPARE(removedTerms, removed);
+    QCOMPARE(outcome.inLessons, inLessons);
+    QCOMPARE(outcome.failed, failed);
+    QCOMPARE(sortedTerms(f->store()), remaining);
+
+    QVERIFY(onThisThread);
+    QCOMPARE(slices.isEmpty(), list.isEmpty());
+    if (slicesTaken > 0)
+        QCOMPARE(slices.size(), slicesTaken);
+    // The first slice looks at one exercise; the slices add up to the whole.
+    ExerciseRemoval sum;
+    for (const ExerciseRemoval& slice : std::as_const(slices)) {
+        sum.removed += slice.removed;
+        sum.inLessons += slice.inLessons;
+        sum.failed += slice.failed;
+    }
+    if (!slices.isEmpty())
+        QCOMPARE(slices.first().removed.size() + slices.first().inLessons + slices.first().failed, 1);
+    QCOMPARE(sum.removed, outcome.removed);
+    QCOMPARE(sum.inLessons, outcome.inLessons);
+    QCOMPARE(sum.failed, outcome.failed);
+}
+
+// A lesson that holds an exercise is written by a background job while the
+// exercise is removed: the removal waits for the lesson's write, finds the
+// exercise held and keeps it; the lesson stays whole.
+void tst_Storekeeper::removalRacingALessonWriteIsRefused_data()
+{
+    QTest::addColumn<bool>("asJob");
+    QTest::newRow("on the store's connection") << false;
+    QTest::newRow("as a background job") << true;
+}
+
+void tst_Storekeeper::removalRacingALessonWriteIsRefused()
+{
+    QFETCH(bool, asJob);
+    const QString held = f->addExercise(QStringLiteral("held"), QStringLiteral("German"));
+    const QString other = f->addExercise(QStringLiteral("other"), QStringLiteral("German"));
+    // Long enough to be caught writing.
+    QStringList members(50000, held);
+    members << other;
+    IDbBackground* jobs = dbBackgroundOf(f->store());
+    const QFuture<QString> saving = jobs->insertLesson({{QStringLiteral("Title"), QStringLiteral("Long")},
+                                                        {QStringLiteral("Language"), QStringLiteral("German")},
+                                                        {QStringLiteral("Username"), QStringLiteral("alice")},
+                                                        {QStringLiteral("PId"), QStringLiteral("0")}},
+                                                       members);
+    // Waits until the lesson's job holds the write lock: another connection
+    // cannot take it then.
+    bool writing = false;
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lockProbe"));
+        probe.setDatabaseName(f->treePath() + QStringLiteral("/vireda.db"));
+        probe.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(probe.open());
+        QSqlQuery query(probe);
+        while (!writing && !saving.isFinished()) {
+            writing = !query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            if (!writing)
+                query.exec(QStringLiteral("ROLLBACK"));
+            QThread::msleep(2);
+        }
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lockProbe"));
+    QVERIFY2(writing, "the lesson was stored before its write could be caught");
+
+    if (asJob) {
+        const ExerciseRemoval outcome = resultOf(jobs->removeExercises({held}, nullptr, {}));
+        QVERIFY(outcome.removed.isEmpty());
+        QCOMPARE(outcome.inLessons, 1);
+    } else {
+        QVERIFY(!f->store()->remove(kExercise, {held}));
+    }
+    const QString lessonId = resultOf(saving);
+    QVERIFY(!lessonId.isEmpty());
+    const auto lessons = f->store()->search(QStringLiteral("Lesson"), {{QStringLiteral("Id"), lessonId}});
+    QCOMPARE(lessons.size(), 1);
+    QCOMPARE(lessons.first().value(QStringLiteral("ExerciseCount")), QString::number(members.size()));
+    QCOMPARE(f->store()->search(kExercise, {{QStringLiteral("Id"), held}}).size(), 1);
 }
 
 void tst_Storekeeper::overwriteReplacesContent()

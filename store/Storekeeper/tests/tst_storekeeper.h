@@ -58,6 +58,10 @@ private slots:
     void queryModelKeepsItsRows();
     void removeExercises_data();
     void removeExercises();
+    void removeExercisesAsAJob_data();
+    void removeExercisesAsAJob();
+    void removalRacingALessonWriteIsRefused_data();
+    void removalRacingALessonWriteIsRefused();
     void overwriteReplacesContent();
     void markTransferred_data();
     void markTransferred();

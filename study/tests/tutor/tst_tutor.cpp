@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -452,6 +453,82 @@ private slots:
         QCOMPARE(fromLesson->isVisible(), !lesson.isEmpty());
         if (!lesson.isEmpty())
             QCOMPARE(fromLesson->text(), QStringLiteral("From Lesson: ") + lesson);
+    }
+
+    // Language and country are shown in the interface language, whichever
+    // language the entry was added in.
+    void detailsInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("English") << false << "French, Ana, France, Lyon";
+        QTest::newRow("German") << true << "Französisch, Ana, Frankreich, Lyon";
+    }
+
+    void detailsInTheInterfaceLanguage()
+    {
+        QFETCH(bool, german);
+        QFETCH(QString, line);
+        mFx->appendEntry({{"Language", "French"}, {"Voice", "Ana"}, {"Country", "France"}, {"Locality", "Lyon"}});
+        std::vector<std::unique_ptr<QTranslator>> translators;
+        const QStringList files = german ? QStringList{"Language-Deutsch", "Country-Deutsch"} : QStringList{};
+        for (const QString& file : files) {
+            translators.push_back(std::make_unique<QTranslator>());
+            QVERIFY(translators.back()->load(file, QStringLiteral("Translations/Deutsch")));
+            QCoreApplication::installTranslator(translators.back().get());
+        }
+        openForm();
+        const QString shown = child<QLabel>("lblMetadata1")->text();
+        for (auto& translator : translators)
+            QCoreApplication::removeTranslator(translator.get());
+        QCOMPARE(shown, line);
+    }
+
+    // Delete From Library while another connection writes a lesson that
+    // holds the exercise: the deletion waits for that write without holding
+    // up the window (the window's own timer ends it), then keeps the exercise.
+    void deletionRacingALessonWriteIsRefused()
+    {
+        const QString held = mFx->addExercise(QStringLiteral("nu"));
+        mFx->appendStored(held);
+        openForm();
+        table()->setCurrentIndex(table()->model()->index(0, 1));
+        const int mark = mFx->tree().boxes().size();
+        mFx->tree().answerBoxes({0});
+        bool committed = false;
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(mFx->path(QStringLiteral("vireda.db")));
+            QVERIFY(writer.open());
+            QSqlQuery query(writer);
+            QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO m (lmid, pmid, mtmtid, sbuid, sbun, dc) "
+                                              "VALUES (NULL, '0', 1, 'u-1', 'learner', strftime('%s','now'))")));
+            const QString lesson = query.lastInsertId().toString();
+            QVERIFY(query.exec(
+                QStringLiteral("INSERT INTO tm (mlmid, tmttmtid, mt, md, lclid) VALUES (%1, 3, 'Racing', '', 'fra')")
+                    .arg(lesson)));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO crlt (mprmid, mchmid, crtcrtid, sn) VALUES (%1, %2, 3, 1)")
+                                   .arg(lesson, held)));
+            QTimer commit;
+            commit.setSingleShot(true);
+            connect(&commit, &QTimer::timeout, this,
+                    [&] { committed = QSqlQuery(writer).exec(QStringLiteral("COMMIT")); });
+            commit.start(100);
+            invoke("deleteExercise");
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        QVERIFY(committed);
+        QCOMPARE(mFx->tree().boxesSince(mark),
+                 (QStringList{WizardTestTree::box(MessageBoxHelper::Question,
+                                                  QStringLiteral("Do you want to permanently delete the Exercise 'nu'?"),
+                                                  {"Yes", "Cancel"}),
+                              WizardTestTree::info(QStringLiteral(
+                                  "Exercise is found in one or more Lessons and could not be deleted."))}));
+        std::unique_ptr<ZoExercise> stored(mFx->store()->getExercise(QStringLiteral("Exercise"), held));
+        QVERIFY(stored);
+        QCOMPARE(mFx->study()->ids(), QStringList{held});
     }
 
     void fieldsShowMarkupLiterally()
