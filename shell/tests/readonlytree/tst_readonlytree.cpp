@@ -1,5 +1,6 @@
 #include "InstalledTree.h"
 #include "ReadOnlyMount.h"
+#include "SingleInstanceLock.h"
 #include "TestTree.h"
 
 #include <QDir>
@@ -11,7 +12,24 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
+
+// Leaves the lock of a program that ended without letting go of it, as after
+// a crash or a power cut; false when it could not be made.
+bool leaveStaleLock(const QString& folder)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SingleInstanceLock lock(folder);
+        ::_exit(lock.tryLock() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0
+           && QFileInfo::exists(SingleInstanceLock(folder).fileName());
+}
 
 // Every entry below folder with its size and time of change, links not followed.
 QStringList snapshot(const QString& folder)
@@ -89,6 +107,10 @@ private slots:
         QTest::newRow("tree open to others, English") << "open" << QString() << tree << english;
         QTest::newRow("tree open to others, German") << "open"
                                                      << "Deutsch" << tree << german;
+        // A lock left behind by a crash does not pass for a running copy.
+        QTest::newRow("lock left behind, English") << "stale lock" << QString() << tree << english;
+        QTest::newRow("lock left behind, German") << "stale lock"
+                                                  << "Deutsch" << tree << german;
         QTest::newRow("no tree yet, English") << "none" << QString() << "." << english;
         QTest::newRow("no tree yet, German") << "none"
                                              << "Deutsch"
@@ -114,6 +136,8 @@ private slots:
         }
         if (layout == QLatin1String("open"))
             QVERIFY(QFile::setPermissions(tree, QFile::Permissions(0x7755)));
+        if (layout == QLatin1String("stale lock"))
+            QVERIFY(leaveStaleLock(tree));
         const QString config = home.filePath(QStringLiteral("config"));
         if (!language.isEmpty()) {
             QSettings settings(config + QStringLiteral("/Quorvantel/Vireda.conf"), QSettings::IniFormat);
