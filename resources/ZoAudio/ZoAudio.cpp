@@ -84,6 +84,12 @@ ZoAudio::~ZoAudio()
 void ZoAudio::releaseDevices()
 {
     stop();
+    // Those stopped earlier wait for their deferred deletion: it runs now (a
+    // plain delete of an audio object in that state crashes in Qt 6.4).
+    for (QObject* stopped : findChildren<QAudioSource*>())
+        QCoreApplication::sendPostedEvents(stopped, QEvent::DeferredDelete);
+    for (QObject* stopped : findChildren<QAudioSink*>())
+        QCoreApplication::sendPostedEvents(stopped, QEvent::DeferredDelete);
     const QList<QAudioSource*> sources = findChildren<QAudioSource*>();
     qDeleteAll(sources);
     const QList<QAudioSink*> sinks = findChildren<QAudioSink*>();

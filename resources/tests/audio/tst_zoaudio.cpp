@@ -769,6 +769,24 @@ private slots:
         QVERIFY(info.durationMs() > 0);
     }
 
+    // Stopped, then the program ends at once (closing the window stops the
+    // recording): the take is kept and the end is a clean one.
+    void endingAtOnceAfterStop()
+    {
+        NEED_DEVICES();
+        QFile::remove(temp());
+        QProcess take;
+        take.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        take.start(QStringLiteral(RECORD_ONCE_PROGRAM), {mTree->path(), QStringLiteral("500")});
+        QVERIFY(take.waitForFinished(30000));
+        QCOMPARE(take.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(take.exitCode(), 0);
+        QCOMPARE(take.readAllStandardOutput(), QByteArray());
+        const WavInfo info = inspect(temp());
+        QVERIFY2(info.ok, "the recording was not kept");
+        QVERIFY(info.durationMs() > 0);
+    }
+
     void volumesPersist_data()
     {
         QTest::addColumn<int>("set");
