@@ -152,6 +152,7 @@ private slots:
         mFx->audio()->setProperty("recordMs", 500);
         mFx->audio()->setProperty("failRecord", false);
         mFx->audio()->setProperty("failWrite", QString());
+        mFx->audio()->setProperty("firstSampleMs", 0);
         mFx->clearAudioCalls();
         mFx->tree().answerBoxes({});
     }
@@ -617,44 +618,68 @@ private slots:
         QCOMPARE(mFx->readFile(QLatin1String(kAuthoringRecording)), pending);
     }
 
-    // A recording that never started, or whose file could not be written (a
-    // full disk, told at once and why): no playback is offered.
-    void failedRecordingOffersNoPlayback_data()
+    // A recording that leaves nothing new: no microphone was found, the take
+    // was too short to hold a sample, or its file could not be written (a
+    // full disk). The learner is told at once and why; the earlier take, if
+    // any, stays and can be played, and without one no playback is offered.
+    void failedRecordingKeepsTheEarlierTake_data()
     {
-        QTest::addColumn<bool>("started");
+        QTest::addColumn<QString>("cause"); // "no microphone", "too short", "disk full"
         QTest::addColumn<bool>("stopped");
-        QTest::newRow("never started") << false << false;
-        QTest::newRow("disk full, ends by itself") << true << false;
-        QTest::newRow("disk full, stopped") << true << true;
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("no microphone") << "no microphone" << false << false;
+        QTest::newRow("no microphone, an earlier take") << "no microphone" << false << true;
+        QTest::newRow("too short") << "too short" << true << false;
+        QTest::newRow("too short, an earlier take") << "too short" << true << true;
+        QTest::newRow("disk full, ends by itself") << "disk full" << false << false;
+        QTest::newRow("disk full, stopped") << "disk full" << true << false;
+        QTest::newRow("disk full, an earlier take") << "disk full" << true << true;
     }
 
-    void failedRecordingOffersNoPlayback()
+    void failedRecordingKeepsTheEarlierTake()
     {
-        QFETCH(bool, started);
+        QFETCH(QString, cause);
         QFETCH(bool, stopped);
-        const QString why = QStringLiteral("The disk is full. Please free some space on it, then record again.");
-        mFx->audio()->setProperty("failRecord", !started);
-        mFx->audio()->setProperty("failWrite", started ? why : QString());
+        QFETCH(bool, earlier);
+        const QString full = QStringLiteral("Your recording could not be written.\n\nThe disk is full. Please free "
+                                            "some space on it, then record again.");
+        const QString told = cause == QLatin1String("disk full") ? full
+                             : cause == QLatin1String("no microphone")
+                                 ? QStringLiteral("No microphone was found, so nothing was recorded.")
+                                 : QStringLiteral("The recording was too short to hold any sound, so nothing was "
+                                                  "recorded.");
+        mFx->audio()->setProperty("failRecord", cause == QLatin1String("no microphone"));
+        mFx->audio()->setProperty("failWrite", cause == QLatin1String("disk full") ? full : QString());
+        mFx->audio()->setProperty("firstSampleMs", cause == QLatin1String("too short") ? 60000 : 0);
         mFx->audio()->setProperty("recordMs", stopped ? -1 : 200);
+        if (earlier)
+            QVERIFY(mFx->writeFile(QLatin1String(kRecording), "take of learner"));
         appendTerms({"rien"});
         openForm();
+        QCOMPARE(button("btnStudentPlay")->isEnabled(), earlier);
         const int boxesBefore = int(mFx->tree().boxes().size());
         click("btnStudentRecord");
-        if (stopped) {
-            QCOMPARE(mFx->audioCallCount(QStringLiteral("recordInto StudentTemp.tmp 1 16000 30")), 1);
-            click("btnStudentStop");
+        QCOMPARE(mFx->audioCallCount(QStringLiteral("recordInto StudentTemp.tmp 1 16000 30")), 1);
+        if (cause == QLatin1String("no microphone")) {
+            // Told at once: Stop never lights.
+            QVERIFY(!button("btnStudentStop")->isEnabled());
+            QCOMPARE(mFx->tree().boxes().mid(boxesBefore), QStringList{WizardTestTree::warning(told)});
         }
+        if (stopped)
+            click("btnStudentStop");
         QTRY_VERIFY(!timer("recordPoll")->isActive());
-        QCOMPARE(mFx->tree().boxes().mid(boxesBefore),
-                 started ? QStringList{WizardTestTree::warning(
-                     QStringLiteral("Your recording could not be written.\n\n") + why)}
-                         : QStringList());
-        QVERIFY(!QFile::exists(mFx->path(QLatin1String(kRecording))));
+        QVERIFY(!timer("stopDelay")->isActive());
+        QTest::qWait(300);
+        QCOMPARE(mFx->tree().boxes().mid(boxesBefore), QStringList{WizardTestTree::warning(told)});
+        QCOMPARE(QFile::exists(mFx->path(QLatin1String(kRecording))), earlier);
+        if (earlier)
+            QCOMPARE(mFx->readFile(QLatin1String(kRecording)), QByteArray("take of learner"));
         QVERIFY(table()->isEnabled());
         QVERIFY(child<QLabel>("lblRecording")->isHidden());
-        QVERIFY(!button("btnStudentPlay")->isEnabled());
-        QVERIFY(!button("btnPlayCompare")->isEnabled());
+        QCOMPARE(button("btnStudentPlay")->isEnabled(), earlier);
+        QCOMPARE(button("btnPlayCompare")->isEnabled(), earlier);
         QVERIFY(button("btnStudentRecord")->isEnabled());
+        QVERIFY(!button("btnStudentStop")->isEnabled());
     }
 
     void compareTheModelThenTheLearner()
