@@ -5,6 +5,7 @@
 #include "ExerciseFields.h"
 #include "FailingWrites.h"
 #include "FieldTranslation.h"
+#include "ScriptedRecording.h"
 #include "WizardDriver.h"
 #include "ZoExercise.h"
 #include "ZoLesson.h"
@@ -263,56 +264,42 @@ private slots:
     // of asking for a recording.
     void lostRecording_data()
     {
-        QTest::addColumn<QString>("cause"); // "disk full", "no microphone", "too short"
+        QTest::addColumn<int>("cause"); // ScriptedRecording::Failure
         QTest::addColumn<QString>("ending");
         QTest::addColumn<QString>("earlier"); // "none", "take", "stored"
-        QTest::newRow("disk full, ends by itself") << "disk full"
-                                                   << "by itself"
+        const int full = ScriptedRecording::DiskFull;
+        const int noMicrophone = ScriptedRecording::NoMicrophone;
+        const int tooShort = ScriptedRecording::TooShort;
+        QTest::newRow("disk full, ends by itself") << full << "by itself"
                                                    << "none";
-        QTest::newRow("disk full, stopped") << "disk full"
-                                            << "stop"
+        QTest::newRow("disk full, stopped") << full << "stop"
                                             << "none";
-        QTest::newRow("disk full, leaving the exercise stops it") << "disk full"
-                                                                  << "leave"
+        QTest::newRow("disk full, leaving the exercise stops it") << full << "leave"
                                                                   << "none";
-        QTest::newRow("disk full, the stored sound stays") << "disk full"
-                                                           << "by itself"
+        QTest::newRow("disk full, the stored sound stays") << full << "by itself"
                                                            << "stored";
-        QTest::newRow("disk full, the earlier take stays") << "disk full"
-                                                           << "stop"
+        QTest::newRow("disk full, the earlier take stays") << full << "stop"
                                                            << "take";
-        QTest::newRow("no microphone") << "no microphone"
-                                       << "never"
+        QTest::newRow("no microphone") << noMicrophone << "never"
                                        << "none";
-        QTest::newRow("no microphone, the earlier take stays") << "no microphone"
-                                                               << "never"
+        QTest::newRow("no microphone, the earlier take stays") << noMicrophone << "never"
                                                                << "take";
-        QTest::newRow("no microphone, the stored sound stays") << "no microphone"
-                                                               << "never"
+        QTest::newRow("no microphone, the stored sound stays") << noMicrophone << "never"
                                                                << "stored";
-        QTest::newRow("too short") << "too short"
-                                   << "stop"
+        QTest::newRow("too short") << tooShort << "stop"
                                    << "none";
-        QTest::newRow("too short, the earlier take stays") << "too short"
-                                                           << "stop"
+        QTest::newRow("too short, the earlier take stays") << tooShort << "stop"
                                                            << "take";
-        QTest::newRow("too short, leaving the exercise stops it") << "too short"
-                                                                  << "leave"
+        QTest::newRow("too short, leaving the exercise stops it") << tooShort << "leave"
                                                                   << "take";
     }
 
     void lostRecording()
     {
-        QFETCH(QString, cause);
+        QFETCH(int, cause);
         QFETCH(QString, ending);
         QFETCH(QString, earlier);
-        const QString full = QStringLiteral("Your recording could not be written.\n\nThe disk is full. Please free "
-                                            "some space on it, then record again.");
-        const QString told = cause == QLatin1String("disk full") ? full
-                             : cause == QLatin1String("no microphone")
-                                 ? QStringLiteral("No microphone was found, so nothing was recorded.")
-                                 : QStringLiteral("The recording was too short to hold any sound, so nothing was "
-                                                  "recorded.");
+        const QString told = ScriptedRecording::told(ScriptedRecording::Failure(cause));
         auto view = newView();
         QString earlierSound;
         QByteArray earlierTake;
@@ -336,9 +323,7 @@ private slots:
             }
         }
         QObject* audio = AuthoringTree::audioObject();
-        audio->setProperty("failWrite", cause == QLatin1String("disk full") ? full : QString());
-        audio->setProperty("failRecord", cause == QLatin1String("no microphone"));
-        audio->setProperty("firstSampleMs", cause == QLatin1String("too short") ? 60000 : 0);
+        ScriptedRecording::fail(audio, ScriptedRecording::Failure(cause));
         audio->setProperty("recordMs", ending == QLatin1String("by itself") ? 200 : -1);
         QFile::remove(mFixture.tree().boxLogPath());
 

@@ -1,32 +1,12 @@
 #include "ReadOnlyMount.h"
 #include "SingleInstanceLock.h"
+#include "TestTree.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
-#include <sys/wait.h>
-#include <unistd.h>
-
-namespace {
-
-// Leaves the lock of a process that ended without letting go of it, as after
-// a crash or a power cut; false when it could not be made.
-bool leaveStaleLock(const QString& folder)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        SingleInstanceLock lock(folder);
-        ::_exit(lock.tryLock() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0
-           && QFileInfo::exists(SingleInstanceLock(folder).fileName());
-}
-
-} // namespace
 
 class TestSingleInstance : public QObject
 {
@@ -90,7 +70,7 @@ private slots:
         QVERIFY(dir.isValid());
         SingleInstanceLock running(dir.path());
         if (owner == QLatin1String("gone"))
-            QVERIFY(leaveStaleLock(dir.path()));
+            QVERIFY(TestTree::leaveStaleLock(dir.path()));
         else if (owner == QLatin1String("running"))
             QVERIFY(running.tryLock());
         const auto attempt = [&dir] {

@@ -1,6 +1,7 @@
 #include "ScriptedAudio.h"
 
 #include "ContentGate.h"
+#include "ScriptedRecording.h"
 #include "WavFile.h"
 
 #include <QDateTime>
@@ -110,7 +111,7 @@ void ScriptedAudio::startRecording(const QString& fileName, int maxSeconds)
         return;
     }
     if (mFailRecord) {
-        recordedNothing(fileName, NoMicrophone);
+        recordedNothing(fileName, ScriptedRecording::told(ScriptedRecording::NoMicrophone));
         return;
     }
     mRecordName = fileName;
@@ -138,7 +139,7 @@ void ScriptedAudio::endRecording()
     }
     const qint64 ms = qMax<qint64>(1, QDateTime::currentMSecsSinceEpoch() - mRecordStart);
     if (ms < mFirstSampleMs) {
-        recordedNothing(mRecordName, TooShort);
+        recordedNothing(mRecordName, ScriptedRecording::told(ScriptedRecording::TooShort));
         return;
     }
     QAudioFormat format;
@@ -155,14 +156,14 @@ void ScriptedAudio::endRecording()
     }
 }
 
-void ScriptedAudio::recordedNothing(const QString& fileName, const char* reason)
+void ScriptedAudio::recordedNothing(const QString& fileName, const QString& reason)
 {
 #ifdef SCRIPTED_AUDIO_TELLS_NO_REASONS
     Q_UNUSED(reason);
     QFile::remove(pathOf(QStringLiteral("Content"), fileName));
 #else
     Q_UNUSED(fileName);
-    mFailure = QString::fromLatin1(reason);
+    mFailure = reason;
 #endif
 }
 

@@ -15,10 +15,11 @@ class QTimer;
 //            its maxSeconds; -1 until stop() or maxSeconds
 //   failRecord (VIREDA_TEST_AUDIO_FAIL_RECORD=1): record() does not start, as
 //            without a microphone: the earlier recording stays as it was and
-//            recordingFailure() gives NoMicrophone
+//            recordingFailure() gives ScriptedRecording::told(NoMicrophone)
 //   firstSampleMs (VIREDA_TEST_AUDIO_FIRST_SAMPLE_MS, default 0): a recording
 //            that ends sooner holds no sound: no file of its own, the earlier
-//            one as it was, and recordingFailure() gives TooShort
+//            one as it was, and recordingFailure() gives
+//            ScriptedRecording::told(TooShort)
 //   failWrite (VIREDA_TEST_AUDIO_FAIL_WRITE): when not empty, a recording that
 //            ends (by itself or on stop()) leaves no file of its own and the
 //            earlier one as it was, as when the disk fills, and
@@ -51,9 +52,6 @@ class ScriptedAudio : public QObject, public IAudio, public IRecordingFailure
     Q_PROPERTY(QStringList calls MEMBER mCalls)
 
 public:
-    static constexpr const char* NoMicrophone = "No microphone was found, so nothing was recorded.";
-    static constexpr const char* TooShort = "The recording was too short to hold any sound, so nothing was recorded.";
-
     ScriptedAudio();
 
     bool isPlaying() override;
@@ -83,7 +81,7 @@ private:
     static QString pathOf(const QString& directory, const QString& fileName);
     void startRecording(const QString& fileName, int maxSeconds);
     // Nothing new was recorded into fileName, for this reason.
-    void recordedNothing(const QString& fileName, const char* reason);
+    void recordedNothing(const QString& fileName, const QString& reason);
 
     int mPlayMs = 300;
     int mRecordMs = 500;

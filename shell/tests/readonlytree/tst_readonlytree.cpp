@@ -1,6 +1,5 @@
 #include "InstalledTree.h"
 #include "ReadOnlyMount.h"
-#include "SingleInstanceLock.h"
 #include "TestTree.h"
 
 #include <QDir>
@@ -12,24 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
-
-// Leaves the lock of a program that ended without letting go of it, as after
-// a crash or a power cut; false when it could not be made.
-bool leaveStaleLock(const QString& folder)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        SingleInstanceLock lock(folder);
-        ::_exit(lock.tryLock() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0
-           && QFileInfo::exists(SingleInstanceLock(folder).fileName());
-}
 
 // Every entry below folder with its size and time of change, links not followed.
 QStringList snapshot(const QString& folder)
@@ -137,7 +119,7 @@ private slots:
         if (layout == QLatin1String("open"))
             QVERIFY(QFile::setPermissions(tree, QFile::Permissions(0x7755)));
         if (layout == QLatin1String("stale lock"))
-            QVERIFY(leaveStaleLock(tree));
+            QVERIFY(TestTree::leaveStaleLock(tree));
         const QString config = home.filePath(QStringLiteral("config"));
         if (!language.isEmpty()) {
             QSettings settings(config + QStringLiteral("/Quorvantel/Vireda.conf"), QSettings::IniFormat);

@@ -4,6 +4,7 @@
 #include "ProgressWatch.h"
 #include "QueryTableFixture.h"
 #include "ScreenTexts.h"
+#include "ScriptedRecording.h"
 #include "WorkProgress.h"
 
 #include <QAbstractButton>
@@ -624,33 +625,28 @@ private slots:
     // any, stays and can be played, and without one no playback is offered.
     void failedRecordingKeepsTheEarlierTake_data()
     {
-        QTest::addColumn<QString>("cause"); // "no microphone", "too short", "disk full"
+        QTest::addColumn<int>("cause"); // ScriptedRecording::Failure
         QTest::addColumn<bool>("stopped");
         QTest::addColumn<bool>("earlier");
-        QTest::newRow("no microphone") << "no microphone" << false << false;
-        QTest::newRow("no microphone, an earlier take") << "no microphone" << false << true;
-        QTest::newRow("too short") << "too short" << true << false;
-        QTest::newRow("too short, an earlier take") << "too short" << true << true;
-        QTest::newRow("disk full, ends by itself") << "disk full" << false << false;
-        QTest::newRow("disk full, stopped") << "disk full" << true << false;
-        QTest::newRow("disk full, an earlier take") << "disk full" << true << true;
+        const int full = ScriptedRecording::DiskFull;
+        const int noMicrophone = ScriptedRecording::NoMicrophone;
+        const int tooShort = ScriptedRecording::TooShort;
+        QTest::newRow("no microphone") << noMicrophone << false << false;
+        QTest::newRow("no microphone, an earlier take") << noMicrophone << false << true;
+        QTest::newRow("too short") << tooShort << true << false;
+        QTest::newRow("too short, an earlier take") << tooShort << true << true;
+        QTest::newRow("disk full, ends by itself") << full << false << false;
+        QTest::newRow("disk full, stopped") << full << true << false;
+        QTest::newRow("disk full, an earlier take") << full << true << true;
     }
 
     void failedRecordingKeepsTheEarlierTake()
     {
-        QFETCH(QString, cause);
+        QFETCH(int, cause);
         QFETCH(bool, stopped);
         QFETCH(bool, earlier);
-        const QString full = QStringLiteral("Your recording could not be written.\n\nThe disk is full. Please free "
-                                            "some space on it, then record again.");
-        const QString told = cause == QLatin1String("disk full") ? full
-                             : cause == QLatin1String("no microphone")
-                                 ? QStringLiteral("No microphone was found, so nothing was recorded.")
-                                 : QStringLiteral("The recording was too short to hold any sound, so nothing was "
-                                                  "recorded.");
-        mFx->audio()->setProperty("failRecord", cause == QLatin1String("no microphone"));
-        mFx->audio()->setProperty("failWrite", cause == QLatin1String("disk full") ? full : QString());
-        mFx->audio()->setProperty("firstSampleMs", cause == QLatin1String("too short") ? 60000 : 0);
+        const QString told = ScriptedRecording::told(ScriptedRecording::Failure(cause));
+        ScriptedRecording::fail(mFx->audio(), ScriptedRecording::Failure(cause));
         mFx->audio()->setProperty("recordMs", stopped ? -1 : 200);
         if (earlier)
             QVERIFY(mFx->writeFile(QLatin1String(kRecording), "take of learner"));
@@ -660,7 +656,7 @@ private slots:
         const int boxesBefore = int(mFx->tree().boxes().size());
         click("btnStudentRecord");
         QCOMPARE(mFx->audioCallCount(QStringLiteral("recordInto StudentTemp.tmp 1 16000 30")), 1);
-        if (cause == QLatin1String("no microphone")) {
+        if (cause == ScriptedRecording::NoMicrophone) {
             // Told at once: Stop never lights.
             QVERIFY(!button("btnStudentStop")->isEnabled());
             QCOMPARE(mFx->tree().boxes().mid(boxesBefore), QStringList{WizardTestTree::warning(told)});
