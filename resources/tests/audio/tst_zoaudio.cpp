@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QScopeGuard>
@@ -360,7 +361,13 @@ private slots:
                           QStringLiteral("-L"),
                           QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
             QVERIFY(server.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(socket).exists(), 10000);
+            // Ready once it takes a connection.
+            const auto accepts = [&socket] {
+                QLocalSocket probe;
+                probe.connectToServer(socket);
+                return probe.waitForConnected(200);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(accepts(), 10000);
         }
         const QByteArray earlier = toneWav(200, 16000, 1, 16);
         QVERIFY(writeFile(temp(), earlier));
