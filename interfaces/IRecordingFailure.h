@@ -12,9 +12,11 @@ class IRecordingFailure
 {
 public:
     virtual ~IRecordingFailure() = default;
-    // Why the last recording ended without its file (the disk filled, the
-    // file could not be written), in sentences for the learner; empty while
-    // it runs, when it was kept, or when none was made.
+    // What the learner is told of the last recording that ended without a
+    // file of its own, in sentences: that it could not be written and why
+    // (the disk filled), or why nothing was recorded (no microphone, a take
+    // too short to hold a sound); the earlier recording then stays as it
+    // was. Empty while it runs, when it was kept, or when none was made.
     virtual QString recordingFailure() = 0;
 };
 

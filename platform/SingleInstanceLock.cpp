@@ -24,7 +24,10 @@ bool SingleInstanceLock::tryLock()
 
 bool SingleInstanceLock::heldByAnother() const
 {
-    return mLock.error() == QLockFile::LockFailedError;
+    // A lock whose owner is gone is taken over, unless the folder cannot be
+    // written to (a disk mounted read-only after a crash): then it stays,
+    // and the folder's trouble is the one to tell.
+    return mLock.error() == QLockFile::LockFailedError && writeError() == 0;
 }
 
 QString SingleInstanceLock::fileName() const

@@ -15,7 +15,8 @@ public:
     // True when this process now holds the lock (or already did).
     bool tryLock();
     // After a failed tryLock(): true when another process holds the lock,
-    // false when the lock file could not be made (an unwritable folder).
+    // false when the folder cannot be written to (no lock file can be made
+    // there, nor one left behind be taken over).
     bool heldByAnother() const;
     // Why no file can be made in the lock's folder: the system's error
     // number of a trial file, 0 when one could be made after all.

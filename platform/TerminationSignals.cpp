@@ -42,6 +42,11 @@ bool TerminationSignals::requested()
     return signalled != 0;
 }
 
+void TerminationSignals::request()
+{
+    signalled = 1;
+}
+
 TerminationSignals::TerminationSignals(int readFd)
     : QObject(QCoreApplication::instance())
     , mNotifier(new QSocketNotifier(readFd, QSocketNotifier::Read, this))

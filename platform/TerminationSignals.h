@@ -17,6 +17,9 @@ public:
     static void install();
     static void listen();
     static bool requested();
+    // An ending from outside that comes as no signal (the display went
+    // away): requested() from here on, as after a signal.
+    static void request();
 
 private:
     explicit TerminationSignals(int readFd);

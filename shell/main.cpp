@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "MallocTuning.h"
 #include "MessageBoxHelper.h"
+#include "OrderlyExit.h"
 #include "PluginFiles.h"
 #include "PluginLocator.h"
 #include "PrivateFiles.h"
@@ -117,6 +118,19 @@ void installStartupTranslator(QTranslator* translator, const QDir& base)
         QCoreApplication::installTranslator(translator);
 }
 
+// Windows whose event loops (a modal dialog's, a menu's) an exit from inside
+// them leaves on the stack belong to their callers, often as objects on that
+// stack: they are not to go with the window that owns them. A dialog is
+// modal from the start of its loop, before it shows.
+void detachRunningWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->parentWidget() && (window->isModal() || (window->windowType() == Qt::Popup && window->isVisible())))
+            window->setParent(nullptr);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -125,7 +139,8 @@ int main(int argc, char* argv[])
     TerminationSignals::install();
     // The database, recordings and term lists are the learner's alone.
     PrivateFiles::restrictNewFiles();
-    QApplication app(argc, argv);
+    // Gone at the end of main, or earlier when the display goes away.
+    auto app = std::make_unique<QApplication>(argc, argv);
     TerminationSignals::listen();
     QApplication::setStyle(new ScrollBarStyle);
     SettingsStore::configure();
@@ -143,13 +158,13 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    SingleInstanceLock lock(QDir::currentPath());
-    if (!lock.tryLock()) {
-        if (lock.heldByAnother()) {
+    auto lock = std::make_unique<SingleInstanceLock>(QDir::currentPath());
+    if (!lock->tryLock()) {
+        if (lock->heldByAnother()) {
             MessageBoxHelper::information(nullptr, QString::fromLatin1(ApplicationName),
                                           QObject::tr("Vireda is already running on this computer."));
         } else {
-            showUnwritableFolder(QDir::currentPath(), lock.writeError());
+            showUnwritableFolder(QDir::currentPath(), lock->writeError());
         }
         return 1;
     }
@@ -189,23 +204,43 @@ int main(int argc, char* argv[])
 
     QApplication::setQuitOnLastWindowClosed(false);
     // Gone after the window, which may use it to the end.
-    const std::unique_ptr<ISilResource> sil(PluginLocator::load<ISilResource>(PluginFiles::ZoSILResource));
+    std::unique_ptr<ISilResource> sil(PluginLocator::load<ISilResource>(PluginFiles::ZoSILResource));
     ILogResource* log = PluginLocator::load<ILogResource>(PluginFiles::ZoLogResource);
 
     // The main window installs the translators of its language itself.
     QCoreApplication::removeTranslator(&startupTranslator);
 
-    // A signal during start-up: no window, no event loop, straight to shut-down.
     std::unique_ptr<MainWindow> mainWindow;
+    // The end, in this order: the log closed, the window gone (it saves what
+    // it holds), the application object gone (the store closes with it,
+    // before Qt SQL's globals), the lock let go.
+    const auto end = [&] {
+        if (log)
+            log->closeLog();
+        mainWindow.reset();
+        sil.reset();
+        settings.sync();
+        app.reset();
+        lock.reset();
+    };
+    // Qt ends the process from inside the event loop when the display goes
+    // away: the program ends there as on a termination signal.
+    OrderlyExit::arm([&end] {
+        TerminationSignals::request();
+        detachRunningWindows();
+        QCoreApplication::quit();
+        end();
+    });
+
+    // A signal during start-up: no window, no event loop, straight to shut-down.
     if (!TerminationSignals::requested())
-        mainWindow = std::make_unique<MainWindow>(&app);
+        mainWindow = std::make_unique<MainWindow>(app.get());
 
     QApplication::setQuitOnLastWindowClosed(true);
     if (!TerminationSignals::requested())
         QApplication::exec();
 
-    if (log)
-        log->closeLog();
-    mainWindow.reset();
+    OrderlyExit::disarm();
+    end();
     return 1;
 }

@@ -6,10 +6,7 @@ QString LostRecording::message(IAudio* audio, const QString& directory, const QS
 {
     if (!audio)
         return QString();
-    const QString lost = tr("Your recording could not be written.");
-    if (IRecordingFailure* failure = recordingFailureOf(audio)) {
-        const QString why = failure->recordingFailure();
-        return why.isEmpty() ? QString() : lost + QLatin1String("\n\n") + why;
-    }
-    return audio->fileExists(directory, fileName) ? QString() : lost;
+    if (IRecordingFailure* failure = recordingFailureOf(audio))
+        return failure->recordingFailure();
+    return audio->fileExists(directory, fileName) ? QString() : tr("Your recording could not be written.");
 }

@@ -617,6 +617,11 @@ void CreateExerciseView::recordSound()
         return;
     mRecordingFailure.clear();
     mAudio->record(1, 16000, 30);
+    // One that does not start (no microphone) is told of at once.
+    if (!mAudio->isRecording()) {
+        checkRecordStatus();
+        return;
+    }
     btnSave->setEnabled(false);
     btnPlay->setEnabled(false);
     btnStop->setEnabled(true);

@@ -33,8 +33,8 @@ public:
         // The current recording: folder and file name.
         QString soundDir;
         QString soundFile;
-        // What the learner is told of the last recording, which could not be
-        // written (LostRecording); empty when it was.
+        // What the learner is told of the last recording, which left no file
+        // of its own (LostRecording); empty when it was kept.
         QString recordingFailure;
         // The stored exercise being edited (empty for a new one), and whether
         // the editor shows it as such.

@@ -153,8 +153,9 @@ void ImportForm::setFields()
     mRefusal = refusalOf(*mSource);
     if (!mRefusal.isEmpty() || mSource->problem() != TermListSource::NoProblem)
         return;
-    // Text without a mark is UTF-8 when it decodes as such; only other text is warned about.
-    if (mSource->mark() == UnicodeText::NoMark && mSource->undecodable())
+    // Text read as UTF-8 (with its mark or without) is warned about when it does not decode as such.
+    const bool readAsUtf8 = mSource->mark() == UnicodeText::NoMark || mSource->mark() == UnicodeText::Utf8Mark;
+    if (readAsUtf8 && mSource->undecodable())
         mNotes << tr("Selected file is not in Unicode format.\nAccents and non-Latin characters may not import "
                      "properly.\nFor best results, please open the file in a text editor, select Save As,\nand "
                      "select UTF-8 Encoding.");

@@ -11,12 +11,27 @@
 
 namespace {
 
-// Bytes read (and checked) between two looks at the clock.
-constexpr qint64 kFilePiece = 64 * 1024;
-
 bool isControl(char16_t u)
 {
     return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+}
+
+// How much of bytes can be decoded now without cutting a character; the
+// rest waits for the next piece. In UTF-8 that is up to the last byte below
+// 0x80, which is always a character of its own: a sequence cut there is
+// known as cut (or as not UTF-8) before it, so the decoder keeps nothing
+// across the cut (Qt's keeps a sequence cut at the end of a piece, then
+// drops the next piece's first byte when that does not continue it). The
+// bytes before from were looked at already. In UTF-16: whole code units.
+qsizetype decodableLength(const QByteArray& bytes, qsizetype from, bool utf16)
+{
+    if (utf16)
+        return bytes.size() & ~qsizetype(1);
+    for (qsizetype i = bytes.size(); i > from; --i) {
+        if (uchar(bytes.at(i - 1)) < 0x80)
+            return i;
+    }
+    return 0;
 }
 
 } // namespace
@@ -43,9 +58,14 @@ qint64 TermListSource::escapedLength(QStringView text)
     return length;
 }
 
+TermListSource::TermListSource(qint64 pieceBytes)
+    : mPieceBytes(qMax<qint64>(1, pieceBytes))
+{
+}
+
 void TermListSource::reset()
 {
-    *this = TermListSource();
+    *this = TermListSource(mPieceBytes);
 }
 
 QString TermListSource::takePiece(int i)
@@ -80,13 +100,14 @@ bool TermListSource::read(const QString& path, const Progress& progress)
         encoding = QStringConverter::Utf16BE;
     else if (mMark == UnicodeText::Utf16LittleEndianMark)
         encoding = QStringConverter::Utf16LE;
-    // The decoder drops a leading mark and keeps the state of a character
-    // split between two pieces.
+    // The decoder drops a leading mark; it is never left inside a character.
     QStringDecoder decoder(encoding);
+    const bool utf16 = encoding != QStringConverter::Utf8;
+    QByteArray undecoded;
     QString held;
     qint64 done = 0;
     for (bool last = false; !last;) {
-        const QByteArray bytes = file.read(kFilePiece);
+        const QByteArray bytes = file.read(mPieceBytes);
         if (file.error() != QFileDevice::NoError) {
             mProblem = CannotOpen;
             return false;
@@ -98,10 +119,16 @@ bool TermListSource::read(const QString& path, const Progress& progress)
             return false;
         }
         last = bytes.isEmpty() || file.atEnd();
-        QString text = std::exchange(held, QString()) + decoder.decode(bytes);
-        // A carriage return may be followed by its line feed, a high
-        // surrogate by its low one, in the next piece.
-        if (!last && !text.isEmpty() && (text.back() == QLatin1Char('\r') || text.back().isHighSurrogate())) {
+        const qsizetype seen = undecoded.size();
+        undecoded += bytes;
+        const qsizetype length = last ? undecoded.size() : decodableLength(undecoded, seen, utf16);
+        QString text = std::exchange(held, QString());
+        if (length > 0) {
+            text += decoder.decode(QByteArrayView(undecoded).first(length));
+            undecoded.remove(0, length);
+        }
+        // A high surrogate may be followed by its low one in the next piece.
+        if (!last && !text.isEmpty() && text.back().isHighSurrogate()) {
             held = text.back();
             text.chop(1);
         }
@@ -153,6 +180,14 @@ bool TermListSource::takeLines(QString& text, bool last)
     const qsizetype cleanLength = text.size();
     text = ContentGate::toXmlText(text);
     mDropped += int(controls + cleanLength - text.size());
+    // A carriage return may be followed by its line feed in the next piece,
+    // past characters left out.
+    if (std::exchange(mCarriageReturnHeld, false))
+        text.prepend(QLatin1Char('\r'));
+    if (!last && text.endsWith(QLatin1Char('\r'))) {
+        text.chop(1);
+        mCarriageReturnHeld = true;
+    }
     // CR LF, a lone CR (old Mac files) and LF each end a line.
     if (text.contains(QLatin1Char('\r'))) {
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -29,6 +29,12 @@ public:
     // How far the reading has come (bytes of all); false stops it.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
 
+    // Bytes read (and checked) between two looks at the clock.
+    static constexpr qint64 PieceBytes = 64 * 1024;
+
+    // Reads pieceBytes at a time; what is read does not depend on it.
+    explicit TermListSource(qint64 pieceBytes = PieceBytes);
+
     // Reads and checks the file at path; false when it cannot be imported
     // (problem() says why) or progress stopped it.
     bool read(const QString& path, const Progress& progress = {});
@@ -64,6 +70,7 @@ private:
     bool takeLine(QStringView line);
     void reset();
 
+    qint64 mPieceBytes = PieceBytes;
     Problem mProblem = NoProblem;
     int mProblemLine = 0;
     UnicodeText::Mark mMark = UnicodeText::NoMark;
@@ -73,6 +80,7 @@ private:
     QList<Column> mColumns;
     QList<QString> mPieces;
     QString mPiece;
+    bool mCarriageReturnHeld = false;
     int mLines = 0;
     int mTerms = 0;
     qint64 mNuls = 0;

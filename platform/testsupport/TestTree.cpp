@@ -1,10 +1,15 @@
 #include "TestTree.h"
 
+#include "SingleInstanceLock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,4 +130,16 @@ void TestTree::restore()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
     mEntered = false;
+}
+
+bool TestTree::leaveStaleLock(const QString& folder)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SingleInstanceLock lock(folder);
+        ::_exit(lock.tryLock() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0
+           && QFileInfo::exists(SingleInstanceLock(folder).fileName());
 }

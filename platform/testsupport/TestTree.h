@@ -37,6 +37,11 @@ public:
     static QString distPath();
     static QString testPluginPath();
 
+    // Leaves in folder the single-instance lock of a program that ended
+    // without letting go of it, as after a crash or a power cut; false when
+    // it could not be made.
+    static bool leaveStaleLock(const QString& folder);
+
 private:
     QTemporaryDir mDir;
     QString mOldCwd;

@@ -85,6 +85,12 @@ ZoAudio::~ZoAudio()
 void ZoAudio::releaseDevices()
 {
     stop();
+    // Those stopped earlier wait for their deferred deletion: it runs now (a
+    // plain delete of an audio object in that state crashes in Qt 6.4).
+    for (QObject* stopped : findChildren<QAudioSource*>())
+        QCoreApplication::sendPostedEvents(stopped, QEvent::DeferredDelete);
+    for (QObject* stopped : findChildren<QAudioSink*>())
+        QCoreApplication::sendPostedEvents(stopped, QEvent::DeferredDelete);
     const QList<QAudioSource*> sources = findChildren<QAudioSource*>();
     qDeleteAll(sources);
     const QList<QAudioSink*> sinks = findChildren<QAudioSink*>();
@@ -142,11 +148,21 @@ void ZoAudio::startRecording(const QString& fileName, int channels, int sampleRa
 
 void ZoAudio::dropEarlierRecording(const QString& target)
 {
-    // An earlier recording must never pass for one that did not start or
-    // holds no sound; one that could not be written says so, and the earlier
-    // one stays.
+    // An earlier recording must never pass for a new one: it stays only when
+    // the learner is told why nothing new was recorded.
     if (mRecordFailure.isEmpty())
         QFile::remove(target);
+}
+
+QString ZoAudio::notWritten(const QString& why)
+{
+    return tr("Your recording could not be written.") + QLatin1String("\n\n") + why;
+}
+
+QString ZoAudio::microphoneFailed()
+{
+    return tr("The microphone could not be used, so nothing was recorded. Please check that it is connected, then "
+              "record again.");
 }
 
 bool ZoAudio::beginRecording(const QString& target, int channels, int sampleRate, int maxSeconds)
@@ -159,6 +175,8 @@ bool ZoAudio::beginRecording(const QString& target, int channels, int sampleRate
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull()) {
         qCWarning(lcSound, "ZoAudio: no audio input device");
+        mRecordFailure = tr("No microphone was found, so nothing was recorded. Please connect a microphone, then "
+                            "record again.");
         return false;
     }
     QAudioFormat format;
@@ -167,6 +185,7 @@ bool ZoAudio::beginRecording(const QString& target, int channels, int sampleRate
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) {
         qCWarning(lcSound, "ZoAudio: input device cannot record %d Hz", sampleRate);
+        mRecordFailure = microphoneFailed();
         return false;
     }
 
@@ -175,7 +194,7 @@ bool ZoAudio::beginRecording(const QString& target, int channels, int sampleRate
     auto file = std::make_unique<QSaveFile>(target);
     if (!file->open(QIODevice::WriteOnly)) {
         qCWarning(lcSound, "ZoAudio: cannot write %s: %s", qPrintable(target), qPrintable(file->errorString()));
-        mRecordFailure = tr("The system reports: %1.").arg(file->errorString());
+        mRecordFailure = notWritten(tr("The system reports: %1.").arg(file->errorString()));
         return false;
     }
     if (!writeRecording(file.get(), WavFile::header(format, 0), 0)) {
@@ -190,6 +209,7 @@ bool ZoAudio::beginRecording(const QString& target, int channels, int sampleRate
         qCWarning(lcSound, "ZoAudio: audio input did not start");
         source.reset();
         file->cancelWriting();
+        mRecordFailure = microphoneFailed();
         return false;
     }
     mSource = source.release();
@@ -235,7 +255,7 @@ bool ZoAudio::writeRecording(QSaveFile* file, const QByteArray& data, qint64 off
         if (n <= 0) {
             const int error = n < 0 ? errno : EIO;
             qCWarning(lcSound, "ZoAudio: writing the recording failed: %s", strerror(error));
-            mRecordFailure = writeFailure(error);
+            mRecordFailure = notWritten(writeFailure(error));
             return false;
         }
         done += n;
@@ -292,6 +312,7 @@ void ZoAudio::endRecording(bool keep)
         return;
     mRecording = false;
     mRecordTimer->stop();
+    const bool inputFailed = mSource && mSource->error() != QAudio::NoError;
     if (mSource) {
         mSource->disconnect(this);
         if (mSourceIo)
@@ -304,7 +325,14 @@ void ZoAudio::endRecording(bool keep)
 
     std::unique_ptr<QSaveFile> file(mRecordFile);
     mRecordFile = nullptr;
-    // A recording without a single sample is no recording.
+    // A recording without a single sample is no recording: nothing new was
+    // recorded, and the learner is told why.
+    if (keep && mRecordedBytes <= 0) {
+        qCWarning(lcSound, "ZoAudio: the recording holds no sound");
+        mRecordFailure = inputFailed ? microphoneFailed()
+                                     : tr("The recording was too short to hold any sound, so nothing was recorded. "
+                                          "Please record again and stop a little later.");
+    }
     if (!keep || mRecordedBytes <= 0) {
         file->cancelWriting();
         mRecordedBytes = 0;
@@ -319,7 +347,7 @@ void ZoAudio::endRecording(bool keep)
     QString problem;
     if (!FileCommit::commit(*file, &problem)) {
         qCWarning(lcSound, "ZoAudio: could not save the recording: %s", qPrintable(problem));
-        mRecordFailure = tr("The system reports: %1.").arg(problem);
+        mRecordFailure = notWritten(tr("The system reports: %1.").arg(problem));
         mRecordedBytes = 0;
     }
 }

@@ -70,8 +70,12 @@ private:
     void startRecording(const QString& fileName, int channels, int sampleRate, int maxSeconds);
     // The part of startRecording that can fail; false when no recording runs.
     bool beginRecording(const QString& target, int channels, int sampleRate, int maxSeconds);
-    // Removes the file at target unless the recording failed for a reason told.
+    // Removes the file at target unless the learner is told why nothing new was recorded.
     void dropEarlierRecording(const QString& target);
+    // What the learner is told of a recording that could not be written, and why.
+    static QString notWritten(const QString& why);
+    // What the learner is told when the input device would not record.
+    static QString microphoneFailed();
     // Writes the samples waiting at the input, up to the limit; false when writing failed.
     bool takeRecordedData();
     // Writes all of data at offset of the recording's file; false, with

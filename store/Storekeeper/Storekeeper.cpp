@@ -26,6 +26,8 @@
 #include <QSqlQueryModel>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstdlib>
+
 namespace {
 
 const QLatin1String kExercise("Exercise");
@@ -104,6 +106,11 @@ Storekeeper::Storekeeper()
     mUploadCounter = std::make_unique<UploadCounter>();
     openStore = this;
     qAddPostRoutine(&Storekeeper::closeAtShutdown);
+    // A process ended by exit() with the application object still there (a
+    // library's exit) destroys the plug-in only after Qt SQL's registry.
+    // Registered once the registry exists, this runs before it goes.
+    static const bool closedAtExit = std::atexit(&Storekeeper::closeAtShutdown) == 0;
+    Q_UNUSED(closedAtExit);
 }
 
 Storekeeper::~Storekeeper()

@@ -90,7 +90,8 @@ private:
     // Indexes the store's own statements need beyond those of the schema.
     void addIndexes();
     // Lets go of the connection; also run while the application object is
-    // destroyed, before Qt SQL's registry goes (the plug-in outlives it).
+    // destroyed, or at exit() when it is not, before Qt SQL's registry goes
+    // (the plug-in outlives it).
     void close();
     static void closeAtShutdown();
 

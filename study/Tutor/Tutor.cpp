@@ -711,6 +711,11 @@ void Tutor::recordStudentSound()
     tbl->setEnabled(false);
     updatePreviousNextButton();
     mAudio->recordInto(QLatin1String(RecordingFile), 1, 16000, 30);
+    // One that does not start (no microphone) is told of at once.
+    if (!mAudio->isRecording()) {
+        checkStudentRecordStatus();
+        return;
+    }
     lblRecording->show();
     btnPlayCompare->setEnabled(false);
     btnModelPlay->setEnabled(false);

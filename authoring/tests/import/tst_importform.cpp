@@ -191,6 +191,8 @@ private slots:
         QTest::newRow("UTF-8 without mark") << QByteArray("H\xC3\xA4user\thouses\n") << 2 << QStringList{};
         QTest::newRow("ASCII without mark") << QByteArray("Haus\thouse\n") << 2 << QStringList{};
         QTest::newRow("Latin-1 warns") << QByteArray("H\xE4user\thouses\n") << 2 << QStringList{info(kNotUnicode)};
+        QTest::newRow("Latin-1 after a UTF-8 mark warns as well")
+            << QByteArray("\xEF\xBB\xBFH\xE4user\thouses\n") << 2 << QStringList{info(kNotUnicode)};
         QTest::newRow("empty cells keep their place") << utf8Bom("Haus\t\thouse\r\n") << 3 << QStringList{};
         QTest::newRow("six cells: four columns, one message")
             << utf8Bom("a\tb\tc\td\te\tf\n") << 4 << QStringList{info(kFourColumns)};

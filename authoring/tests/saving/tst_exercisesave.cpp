@@ -5,6 +5,7 @@
 #include "ExerciseFields.h"
 #include "FailingWrites.h"
 #include "FieldTranslation.h"
+#include "ScriptedRecording.h"
 #include "WizardDriver.h"
 #include "ZoExercise.h"
 #include "ZoLesson.h"
@@ -106,6 +107,7 @@ private slots:
         AuthoringTree::audioObject()->setProperty("recordMs", 200);
         AuthoringTree::audioObject()->setProperty("failWrite", QString());
         AuthoringTree::audioObject()->setProperty("failRecord", false);
+        AuthoringTree::audioObject()->setProperty("firstSampleMs", 0);
     }
 
     void newExerciseIsStoredWithItsId()
@@ -211,46 +213,74 @@ private slots:
         QCOMPARE(mFixture.tree().boxes(), expected);
     }
 
-    // A recording whose file cannot be written (the disk fills while it
-    // runs): the learner is told at once and why, Play and Save stay off
-    // unless an earlier sound is left, and a later save names the cause
-    // instead of asking for a recording. A recording that never started
-    // leaves them off too, without a word.
+    // A recording that leaves nothing new: its file could not be written (the
+    // disk fills while it runs), no microphone was found, or the take was too
+    // short to hold a sample. The learner is told at once and why, the earlier
+    // recording (a take not yet saved, or the stored sound) stays and can be
+    // played and saved, and without one a later save names the cause instead
+    // of asking for a recording.
     void lostRecording_data()
     {
+        QTest::addColumn<int>("cause"); // ScriptedRecording::Failure
         QTest::addColumn<QString>("ending");
-        QTest::addColumn<bool>("stored"); // a stored exercise with its sound is edited
-        QTest::addColumn<bool>("told");
-        QTest::newRow("disk full, ends by itself") << "by itself" << false << true;
-        QTest::newRow("disk full, stopped") << "stop" << false << true;
-        QTest::newRow("disk full, leaving the exercise stops it") << "leave" << false << true;
-        QTest::newRow("disk full, the stored sound stays") << "by itself" << true << true;
-        QTest::newRow("never started") << "never" << false << false;
+        QTest::addColumn<QString>("earlier"); // "none", "take", "stored"
+        const int full = ScriptedRecording::DiskFull;
+        const int noMicrophone = ScriptedRecording::NoMicrophone;
+        const int tooShort = ScriptedRecording::TooShort;
+        QTest::newRow("disk full, ends by itself") << full << "by itself"
+                                                   << "none";
+        QTest::newRow("disk full, stopped") << full << "stop"
+                                            << "none";
+        QTest::newRow("disk full, leaving the exercise stops it") << full << "leave"
+                                                                  << "none";
+        QTest::newRow("disk full, the stored sound stays") << full << "by itself"
+                                                           << "stored";
+        QTest::newRow("disk full, the earlier take stays") << full << "stop"
+                                                           << "take";
+        QTest::newRow("no microphone") << noMicrophone << "never"
+                                       << "none";
+        QTest::newRow("no microphone, the earlier take stays") << noMicrophone << "never"
+                                                               << "take";
+        QTest::newRow("no microphone, the stored sound stays") << noMicrophone << "never"
+                                                               << "stored";
+        QTest::newRow("too short") << tooShort << "stop"
+                                   << "none";
+        QTest::newRow("too short, the earlier take stays") << tooShort << "stop"
+                                                           << "take";
+        QTest::newRow("too short, leaving the exercise stops it") << tooShort << "leave"
+                                                                  << "take";
     }
 
     void lostRecording()
     {
+        QFETCH(int, cause);
         QFETCH(QString, ending);
-        QFETCH(bool, stored);
-        QFETCH(bool, told);
-        const QString why = QStringLiteral("The disk is full. Please free some space on it, then record again.");
-        const QString lost = QStringLiteral("Your recording could not be written.\n\n") + why;
+        QFETCH(QString, earlier);
+        const QString told = ScriptedRecording::told(ScriptedRecording::Failure(cause));
         auto view = newView();
-        QString storedSound;
-        if (stored) {
+        QString earlierSound;
+        QByteArray earlierTake;
+        if (earlier == QLatin1String("stored")) {
             const QString id = saveNew(*view);
             QVERIFY(!id.isEmpty());
             auto exercise = load(id);
             QVERIFY(view->openSession(exercise.get()));
-            storedSound = exercise->mediaName();
+            earlierSound = exercise->mediaName();
             view->addField(QStringLiteral("Notes"), {{"Value", "a note"}, {"Language", kGerman}});
         } else {
             view->cmbLanguages->setCurrentIndex(1);
             view->tEditTerm->setPlainText(QStringLiteral("Haus"));
+            if (earlier == QLatin1String("take")) {
+                record(*view);
+                earlierSound = QStringLiteral("AudioTemp.tmp");
+                QFile take(mFixture.contentPath(earlierSound));
+                QVERIFY(take.open(QIODevice::ReadOnly));
+                earlierTake = take.readAll();
+                QVERIFY(earlierTake.startsWith("RIFF"));
+            }
         }
         QObject* audio = AuthoringTree::audioObject();
-        audio->setProperty("failWrite", told ? why : QString());
-        audio->setProperty("failRecord", ending == QLatin1String("never"));
+        ScriptedRecording::fail(audio, ScriptedRecording::Failure(cause));
         audio->setProperty("recordMs", ending == QLatin1String("by itself") ? 200 : -1);
         QFile::remove(mFixture.tree().boxLogPath());
 
@@ -263,27 +293,40 @@ private slots:
             else
                 QCOMPARE(view->customLeave(), 1);
         }
+        if (ending == QLatin1String("never")) {
+            // Told at once: Stop never lights.
+            QVERIFY(!view->btnStop->isEnabled());
+            QCOMPARE(mFixture.tree().boxes(), QStringList{WizardTestTree::warning(told)});
+        }
         QTRY_VERIFY(!view->btnStop->isEnabled());
         QVERIFY(!AuthoringTree::audio()->isRecording());
         // Told once, at once: the next polls add nothing.
         QTest::qWait(500);
-        QCOMPARE(mFixture.tree().boxes(), told ? QStringList{WizardTestTree::warning(lost)} : QStringList());
-        QVERIFY(!QFileInfo::exists(mFixture.contentPath(QStringLiteral("AudioTemp.tmp"))));
+        QCOMPARE(mFixture.tree().boxes(), QStringList{WizardTestTree::warning(told)});
+        const bool kept = earlier != QLatin1String("none");
+        QCOMPARE(QFileInfo::exists(mFixture.contentPath(QStringLiteral("AudioTemp.tmp"))),
+                 earlier == QLatin1String("take"));
+        if (earlier == QLatin1String("take")) {
+            QFile take(mFixture.contentPath(QStringLiteral("AudioTemp.tmp")));
+            QVERIFY(take.open(QIODevice::ReadOnly));
+            QCOMPARE(take.readAll(), earlierTake);
+        }
         QVERIFY(view->btnRecord->isEnabled());
-        QCOMPARE(view->btnPlay->isEnabled(), stored);
-        QCOMPARE(view->btnSave->isEnabled(), stored);
-        QCOMPARE(view->soundFile(), stored ? storedSound : QString());
-        if (stored)
+        QCOMPARE(view->btnPlay->isEnabled(), kept);
+        QCOMPARE(view->btnSave->isEnabled(), kept);
+        QCOMPARE(view->soundFile(), earlierSound);
+        if (earlier == QLatin1String("stored"))
             return;
 
-        // Leaving with "Yes" to saving: the cause, not a request for a recording.
+        // Leaving with "Yes" to saving: the earlier take is saved; without
+        // one, the cause, not a request for a recording.
         QFile::remove(mFixture.tree().boxLogPath());
         mFixture.tree().answerBoxes({0});
         const auto before = storedTerms();
-        QCOMPARE(view->maybeSave(), 0);
-        QCOMPARE(storedTerms(), before);
-        QCOMPARE(mFixture.tree().boxes().value(1),
-                 info(told ? lost : QStringLiteral("You must supply a recording to save this Exercise.")));
+        QCOMPARE(view->maybeSave(), kept ? 1 : 0);
+        QCOMPARE(storedTerms().size(), before.size() + (kept ? 1 : 0));
+        if (!kept)
+            QCOMPARE(mFixture.tree().boxes().value(1), info(told));
     }
 
     void noSignedInUserSaysWhy()

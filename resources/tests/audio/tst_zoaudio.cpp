@@ -13,9 +13,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QMediaDevices>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
@@ -288,8 +292,8 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         QVERIFY(ended);
-        QCOMPARE(recordingFailure(),
-                 QStringLiteral("The system reports: %1.").arg(QString::fromLocal8Bit(strerror(EFBIG))));
+        QCOMPARE(recordingFailure(), QStringLiteral("Your recording could not be written.\n\nThe system reports: %1.")
+                                         .arg(QString::fromLocal8Bit(strerror(EFBIG))));
         QCOMPARE(readFile(temp()), earlier);
         QCOMPARE(QDir(mTree->filePath(QStringLiteral("Content")))
                      .entryList({QStringLiteral("*AudioTemp*")}, QDir::Files | QDir::Hidden),
@@ -303,6 +307,84 @@ private slots:
         const WavInfo info = inspect(temp());
         QVERIFY(info.ok);
         QVERIFY2(info.durationMs() > 500, qPrintable(QString::number(info.durationMs())));
+    }
+
+    // A take that leaves nothing new: no microphone is found (no sound server
+    // answers), or the microphone gives no sound before the take ends (a
+    // source fed by a pipe nobody writes to). The earlier recording stays as
+    // it was, and the learner is told why in their language.
+    void nothingRecordedKeepsTheEarlierRecording_data()
+    {
+        QTest::addColumn<bool>("microphone");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("told");
+        const QString noMicrophone = QStringLiteral(
+            "No microphone was found, so nothing was recorded. Please connect a microphone, then record again.");
+        const QString keinMikrofon = QStringLiteral("Es wurde kein Mikrofon gefunden, daher wurde nichts aufgenommen. "
+                                                    "Bitte schließen Sie ein Mikrofon an und nehmen Sie dann erneut "
+                                                    "auf.");
+        const QString tooShort = QStringLiteral("The recording was too short to hold any sound, so nothing was "
+                                                "recorded. Please record again and stop a little later.");
+        const QString zuKurz = QStringLiteral("Die Aufnahme war zu kurz, um Ton zu enthalten, daher wurde nichts "
+                                              "aufgenommen. Bitte nehmen Sie erneut auf und beenden Sie die Aufnahme "
+                                              "etwas später.");
+        QTest::newRow("no microphone, English") << false << QString() << noMicrophone;
+        QTest::newRow("no microphone, German") << false << "Deutsch" << keinMikrofon;
+        QTest::newRow("no sound yet, English") << true << QString() << tooShort;
+        QTest::newRow("no sound yet, German") << true << "Deutsch" << zuKurz;
+    }
+
+    void nothingRecordedKeepsTheEarlierRecording()
+    {
+        QFETCH(bool, microphone);
+        QFETCH(QString, language);
+        QFETCH(QString, told);
+        QTemporaryDir serverDir;
+        QVERIFY(serverDir.isValid());
+        const QString socket = serverDir.filePath(QStringLiteral("sound.sock"));
+        QProcess server;
+        const auto endServer = qScopeGuard([&server] {
+            server.kill();
+            server.waitForFinished();
+        });
+        if (microphone) {
+            const QString pulse = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+            if (pulse.isEmpty())
+                QSKIP("no PulseAudio on this machine");
+            server.setStandardOutputFile(QProcess::nullDevice());
+            server.setStandardErrorFile(QProcess::nullDevice());
+            server.start(pulse,
+                         {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                          QStringLiteral("--disable-shm=1"), QStringLiteral("--use-pid-file=no"),
+                          QStringLiteral("--system=false"), QStringLiteral("-L"),
+                          QStringLiteral("module-pipe-source file=%1 source_name=silent")
+                              .arg(serverDir.filePath(QStringLiteral("microphone"))),
+                          QStringLiteral("-L"),
+                          QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
+            QVERIFY(server.waitForStarted());
+            // Ready once it takes a connection.
+            const auto accepts = [&socket] {
+                QLocalSocket probe;
+                probe.connectToServer(socket);
+                return probe.waitForConnected(200);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(accepts(), 10000);
+        }
+        const QByteArray earlier = toneWav(200, 16000, 1, 16);
+        QVERIFY(writeFile(temp(), earlier));
+        QProcess take;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+        take.setProcessEnvironment(env);
+        QStringList arguments{mTree->path(), QStringLiteral("300")};
+        if (!language.isEmpty())
+            arguments << language << QDir(TestTree::distPath()).filePath(QStringLiteral("Translations/") + language);
+        take.start(QStringLiteral(RECORD_ONCE_PROGRAM), arguments);
+        QVERIFY(take.waitForFinished(30000));
+        QCOMPARE(take.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(take.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(take.readAllStandardOutput()), told);
+        QCOMPARE(readFile(temp()), earlier);
     }
 
     // Names that would leave "Content" record nothing and touch no file.
@@ -819,6 +901,24 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         const WavInfo info = inspect(temp());
         QVERIFY2(info.ok, "the recording was not finished at shut-down");
+        QVERIFY(info.durationMs() > 0);
+    }
+
+    // Stopped, then the program ends at once (closing the window stops the
+    // recording): the take is kept and the end is a clean one.
+    void endingAtOnceAfterStop()
+    {
+        NEED_DEVICES();
+        QFile::remove(temp());
+        QProcess take;
+        take.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        take.start(QStringLiteral(RECORD_ONCE_PROGRAM), {mTree->path(), QStringLiteral("500")});
+        QVERIFY(take.waitForFinished(30000));
+        QCOMPARE(take.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(take.exitCode(), 0);
+        QCOMPARE(take.readAllStandardOutput(), QByteArray());
+        const WavInfo info = inspect(temp());
+        QVERIFY2(info.ok, "the recording was not kept");
         QVERIFY(info.durationMs() > 0);
     }
 

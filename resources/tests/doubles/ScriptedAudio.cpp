@@ -1,6 +1,7 @@
 #include "ScriptedAudio.h"
 
 #include "ContentGate.h"
+#include "ScriptedRecording.h"
 #include "WavFile.h"
 
 #include <QDateTime>
@@ -25,6 +26,7 @@ ScriptedAudio::ScriptedAudio()
     : mPlayMs(envInt("VIREDA_TEST_AUDIO_PLAY_MS", 300))
     , mRecordMs(envInt("VIREDA_TEST_AUDIO_RECORD_MS", 500))
     , mFailRecord(envInt("VIREDA_TEST_AUDIO_FAIL_RECORD", 0) != 0)
+    , mFirstSampleMs(envInt("VIREDA_TEST_AUDIO_FIRST_SAMPLE_MS", 0))
     , mFailWrite(qEnvironmentVariable("VIREDA_TEST_AUDIO_FAIL_WRITE"))
     , mPlayTimer(new QTimer(this))
     , mRecordTimer(new QTimer(this))
@@ -103,9 +105,13 @@ void ScriptedAudio::startRecording(const QString& fileName, int maxSeconds)
     endRecording();
     mFailure.clear();
     // As the real plug-in: the earlier recording stays until this one is
-    // written, or is removed at once when this one does not start.
-    if (mFailRecord || maxSeconds <= 0) {
+    // written, and stays when nothing new is recorded.
+    if (maxSeconds <= 0) {
         QFile::remove(pathOf(QStringLiteral("Content"), fileName));
+        return;
+    }
+    if (mFailRecord) {
+        recordedNothing(fileName, ScriptedRecording::told(ScriptedRecording::NoMicrophone));
         return;
     }
     mRecordName = fileName;
@@ -132,6 +138,10 @@ void ScriptedAudio::endRecording()
         return;
     }
     const qint64 ms = qMax<qint64>(1, QDateTime::currentMSecsSinceEpoch() - mRecordStart);
+    if (ms < mFirstSampleMs) {
+        recordedNothing(mRecordName, ScriptedRecording::told(ScriptedRecording::TooShort));
+        return;
+    }
     QAudioFormat format;
     format.setSampleRate(16000);
     format.setChannelCount(1);
@@ -144,6 +154,17 @@ void ScriptedAudio::endRecording()
         file.write(WavFile::header(format, quint32(samples.size())) + samples);
         file.commit();
     }
+}
+
+void ScriptedAudio::recordedNothing(const QString& fileName, const QString& reason)
+{
+#ifdef SCRIPTED_AUDIO_TELLS_NO_REASONS
+    Q_UNUSED(reason);
+    QFile::remove(pathOf(QStringLiteral("Content"), fileName));
+#else
+    Q_UNUSED(fileName);
+    mFailure = reason;
+#endif
 }
 
 void ScriptedAudio::storeRecording(QString result[2], const QString source[2], QString userName)

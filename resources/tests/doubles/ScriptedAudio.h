@@ -13,7 +13,13 @@ class QTimer;
 //   playMs   (VIREDA_TEST_AUDIO_PLAY_MS, default 300): how long play() lasts; -1 until stop()
 //   recordMs (VIREDA_TEST_AUDIO_RECORD_MS, default 500): how long record() lasts, at most
 //            its maxSeconds; -1 until stop() or maxSeconds
-//   failRecord (VIREDA_TEST_AUDIO_FAIL_RECORD=1): record() does not start
+//   failRecord (VIREDA_TEST_AUDIO_FAIL_RECORD=1): record() does not start, as
+//            without a microphone: the earlier recording stays as it was and
+//            recordingFailure() gives ScriptedRecording::told(NoMicrophone)
+//   firstSampleMs (VIREDA_TEST_AUDIO_FIRST_SAMPLE_MS, default 0): a recording
+//            that ends sooner holds no sound: no file of its own, the earlier
+//            one as it was, and recordingFailure() gives
+//            ScriptedRecording::told(TooShort)
 //   failWrite (VIREDA_TEST_AUDIO_FAIL_WRITE): when not empty, a recording that
 //            ends (by itself or on stop()) leaves no file of its own and the
 //            earlier one as it was, as when the disk fills, and
@@ -24,6 +30,7 @@ class QTimer;
 // it names in "Content"; it is logged as "recordInto <name> <channels> ...").
 // Built a second time without IRecordingFailure (SCRIPTED_AUDIO_TELLS_NO_REASONS),
 // as a sound plug-in made before that interface: ZoAudioTellingNoReasons.so.
+// That one removes the earlier recording when nothing new was recorded.
 #ifdef SCRIPTED_AUDIO_TELLS_NO_REASONS
 class ScriptedAudio : public QObject, public IAudio
 {
@@ -40,6 +47,7 @@ class ScriptedAudio : public QObject, public IAudio, public IRecordingFailure
     Q_PROPERTY(int playMs MEMBER mPlayMs)
     Q_PROPERTY(int recordMs MEMBER mRecordMs)
     Q_PROPERTY(bool failRecord MEMBER mFailRecord)
+    Q_PROPERTY(int firstSampleMs MEMBER mFirstSampleMs)
     Q_PROPERTY(QString failWrite MEMBER mFailWrite)
     Q_PROPERTY(QStringList calls MEMBER mCalls)
 
@@ -72,10 +80,13 @@ private:
     void note(const QString& call);
     static QString pathOf(const QString& directory, const QString& fileName);
     void startRecording(const QString& fileName, int maxSeconds);
+    // Nothing new was recorded into fileName, for this reason.
+    void recordedNothing(const QString& fileName, const QString& reason);
 
     int mPlayMs = 300;
     int mRecordMs = 500;
     bool mFailRecord = false;
+    int mFirstSampleMs = 0;
     QString mFailWrite;
     QString mFailure;
     QStringList mCalls;

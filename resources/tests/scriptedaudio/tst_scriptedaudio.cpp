@@ -125,15 +125,45 @@ private slots:
         QVERIFY(!QFile::exists(mTree->filePath(QStringLiteral("StudentTemp.tmp"))));
     }
 
-    void failingRecordLeavesNoFile()
+    // As the real plug-in without a microphone, or with a take too short to
+    // hold a sample: nothing new, the earlier recording as it was, and why.
+    void recordingNothingKeepsTheEarlierRecording_data()
     {
-        QFile stale(mTree->filePath(QStringLiteral("Content/AudioTemp.tmp")));
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.close();
-        scriptedRoot()->setProperty("failRecord", true);
+        QTest::addColumn<bool>("failRecord");
+        QTest::addColumn<int>("firstSampleMs");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no microphone") << true << 0 << "No microphone was found, so nothing was recorded.";
+        QTest::newRow("too short") << false << 400
+                                   << "The recording was too short to hold any sound, so nothing was recorded.";
+        QTest::newRow("long enough") << false << 1 << "";
+    }
+
+    void recordingNothingKeepsTheEarlierRecording()
+    {
+        QFETCH(bool, failRecord);
+        QFETCH(int, firstSampleMs);
+        QFETCH(QString, failure);
+        QFile earlier(mTree->filePath(QStringLiteral("Content/AudioTemp.tmp")));
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+        earlier.close();
+        scriptedRoot()->setProperty("failRecord", failRecord);
+        scriptedRoot()->setProperty("firstSampleMs", firstSampleMs);
+        scriptedRoot()->setProperty("recordMs", -1);
         scripted()->record(1, 16000, 30);
+        QCOMPARE(scripted()->isRecording(), !failRecord);
+        QTest::qWait(20);
+        scripted()->stop();
+        scriptedRoot()->setProperty("firstSampleMs", 0);
+        scriptedRoot()->setProperty("recordMs", 500);
         QVERIFY(!scripted()->isRecording());
-        QVERIFY(!stale.exists());
+        QCOMPARE(recordingFailure(), failure);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray now = earlier.readAll();
+        earlier.close();
+        if (failure.isEmpty())
+            QVERIFY(now.startsWith("RIFF"));
+        else
+            QCOMPARE(now, QByteArray("earlier"));
     }
 
     // As a full disk does: the recording ends without its file, leaves the

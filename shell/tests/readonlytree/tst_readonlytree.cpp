@@ -89,6 +89,10 @@ private slots:
         QTest::newRow("tree open to others, English") << "open" << QString() << tree << english;
         QTest::newRow("tree open to others, German") << "open"
                                                      << "Deutsch" << tree << german;
+        // A lock left behind by a crash does not pass for a running copy.
+        QTest::newRow("lock left behind, English") << "stale lock" << QString() << tree << english;
+        QTest::newRow("lock left behind, German") << "stale lock"
+                                                  << "Deutsch" << tree << german;
         QTest::newRow("no tree yet, English") << "none" << QString() << "." << english;
         QTest::newRow("no tree yet, German") << "none"
                                              << "Deutsch"
@@ -114,6 +118,8 @@ private slots:
         }
         if (layout == QLatin1String("open"))
             QVERIFY(QFile::setPermissions(tree, QFile::Permissions(0x7755)));
+        if (layout == QLatin1String("stale lock"))
+            QVERIFY(TestTree::leaveStaleLock(tree));
         const QString config = home.filePath(QStringLiteral("config"));
         if (!language.isEmpty()) {
             QSettings settings(config + QStringLiteral("/Quorvantel/Vireda.conf"), QSettings::IniFormat);

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -126,6 +127,53 @@ private:
     bool mUnprivileged = false;
 };
 
+// An X server of the test's own on the first free display, for a program
+// that loses its display as a learner's does when the server ends.
+class PrivateDisplay
+{
+public:
+    ~PrivateDisplay() { end(); }
+
+    // False when no server could be started.
+    bool start()
+    {
+        mServer.setProgram(QStringLiteral("Xvfb"));
+        // The server names its display on standard output once it listens.
+        mServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("1280x1024x24")});
+        mServer.setStandardErrorFile(QProcess::nullDevice());
+        mServer.start();
+        if (!mServer.waitForStarted())
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!mServer.canReadLine() && mServer.state() == QProcess::Running && waited.elapsed() < 30000)
+            mServer.waitForReadyRead(1000);
+        bool number = false;
+        const int display = mServer.readLine().trimmed().toInt(&number);
+        if (!number)
+            return false;
+        mName = QStringLiteral(":%1").arg(display);
+        return true;
+    }
+
+    QString name() const { return mName; }
+
+    // The server goes as one that crashed or was killed does.
+    void end()
+    {
+        if (mServer.state() == QProcess::NotRunning)
+            return;
+        mServer.kill();
+        mServer.waitForFinished();
+    }
+
+private:
+    QProcess mServer;
+    QString mName;
+};
+
 // Compares the exit code of a run; a program that did not start, did not end
 // in time or crashed fails the test saying so.
 #define QCOMPARE_EXIT(program, call, expected)                                                                         \
@@ -229,6 +277,8 @@ private slots:
     void learnersFilesAreOwnerOnly();
     void unusableDatabase_data();
     void unusableDatabase();
+    void displayGoesAway_data();
+    void displayGoesAway();
 };
 
 void TestStartup::normalStartAndEnd()
@@ -657,5 +707,60 @@ void TestStartup::damagedDatabase()
     QSqlDatabase::removeDatabase(QStringLiteral("fresh"));
 }
 
-QTEST_GUILESS_MAIN(TestStartup)
+// The display goes away (the X server ends, a remote session drops): the
+// program ends as on a termination signal, with no crash and no crash report
+// of the Java VM in the tree, the window's place written, the store closed
+// and the lock let go.
+void TestStartup::displayGoesAway_data()
+{
+    QTest::addColumn<bool>("signInShown"); // else as soon as the program runs
+
+    QTest::newRow("at the sign-in dialog") << true;
+    QTest::newRow("at once") << false;
+}
+
+void TestStartup::displayGoesAway()
+{
+    QFETCH(bool, signInShown);
+    if (!JavaRuntime::isUsableHome(JavaRuntime::candidateHome()))
+        QSKIP("no Java runtime on this machine");
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("no Xvfb on this machine");
+    PrivateDisplay display;
+    QVERIFY(display.start());
+    TestTree tree(TestTree::RealPlugins);
+    ProgramRun run(tree);
+    run.env().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.env().insert(QStringLiteral("DISPLAY"), display.name());
+    run.start();
+    if (signInShown) {
+        // The store, the Java VM and the sign-in dialog (a loop of its own) are up.
+        QVERIFY(waitForKey(tree, QStringLiteral("network/localips"), 60000));
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes(tree).isEmpty(), 30000);
+        QVERIFY(lockOwner(tree) > 0);
+        QVERIFY(QFileInfo::exists(tree.filePath(QStringLiteral("vireda.db-wal"))));
+    } else {
+        QVERIFY(waitForKey(tree, QStringLiteral("software/internal_version")));
+    }
+
+    display.end();
+    QCOMPARE_EXIT(run, finish(), 1);
+    QStringList reports;
+    QDirIterator it(tree.path(), {QStringLiteral("hs_err_pid*"), QStringLiteral("core*")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        reports << it.next();
+    QCOMPARE(reports, QStringList());
+    QCOMPARE(lockOwner(tree), 0);
+    QVERIFY(!QFileInfo::exists(tree.filePath(QStringLiteral("Unique Vireda Mutex String.lock"))));
+    // The last connection to the store closed: its log went into the file.
+    QVERIFY(!QFileInfo::exists(tree.filePath(QStringLiteral("vireda.db-wal"))));
+    // The window, once there, wrote its place; at once it may not be there yet.
+    if (signInShown) {
+        QVERIFY(stored(tree, QStringLiteral("software/pos")).isValid());
+        QCOMPARE(boxes(tree).size(), 1);
+    }
+}
+
+QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -1,5 +1,7 @@
 // Stores exercises one after another until it is killed; prints "stored <n>"
-// after each commit. Run in a test tree as the working directory.
+// after each commit. Run in a test tree as the working directory. With a
+// count after the tree, stores that many and then ends by exit(), the
+// application object still there, as a library ending the process does.
 #include "IDbManager.h"
 #include "PluginLocator.h"
 #include "ZoExercise.h"
@@ -7,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
+
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
@@ -19,7 +23,10 @@ int main(int argc, char* argv[])
     if (!store)
         return 2;
     QTextStream out(stdout);
+    const int exitAfter = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
     for (int i = 1; i <= 1000000; ++i) {
+        if (i == exitAfter + 1 && exitAfter > 0)
+            std::exit(0);
         ZoExercise e(QHash<QString, QString>{{QStringLiteral("Term"), QStringLiteral("crash%1").arg(i)},
                                              {QStringLiteral("Language"), QStringLiteral("German")},
                                              {QStringLiteral("MediaPath"), QStringLiteral("Content")},

@@ -209,6 +209,33 @@ void tst_Storekeeper::failedWriteLeavesDatabaseUnchanged()
     QVERIFY2(n > 2, "the operation wrote fewer than two rows");
 }
 
+// A library may end the process by exit() with the application object still
+// there (Qt does when the display goes away): the store closes before Qt SQL's
+// registry goes, and the process ends without a crash, every exercise kept.
+void tst_Storekeeper::exitWithTheStoreOpen()
+{
+    QProcess writer;
+    writer.setProgram(QStringLiteral(STORE_CRASH_WRITER));
+    writer.setArguments({f->treePath(), QStringLiteral("3")});
+    writer.setWorkingDirectory(f->treePath());
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start();
+    QVERIFY(writer.waitForFinished(60000));
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 0);
+    QVERIFY(writer.readAllStandardOutput().contains("stored 3"));
+    QSqlDatabase db = ZoDbConnection::open(f->treePath() + QStringLiteral("/vireda.db"), QStringLiteral("afterExit"));
+    QVERIFY(db.isOpen());
+    {
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM tm WHERE tmttmtid = 2")) && query.next());
+        QCOMPARE(query.value(0).toInt(), 3);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("afterExit"));
+}
+
 void tst_Storekeeper::killedWriterLeavesCompleteExercises()
 {
     QProcess writer;

@@ -91,6 +91,7 @@ private slots:
     void statementPlans();
     void failedWriteLeavesDatabaseUnchanged_data();
     void failedWriteLeavesDatabaseUnchanged();
+    void exitWithTheStoreOpen();
     void killedWriterLeavesCompleteExercises();
 
     // what the store keeps in memory

@@ -4,6 +4,7 @@
 #include "ProgressWatch.h"
 #include "QueryTableFixture.h"
 #include "ScreenTexts.h"
+#include "ScriptedRecording.h"
 #include "WorkProgress.h"
 
 #include <QAbstractButton>
@@ -153,6 +154,7 @@ private slots:
         mFx->audio()->setProperty("recordMs", 500);
         mFx->audio()->setProperty("failRecord", false);
         mFx->audio()->setProperty("failWrite", QString());
+        mFx->audio()->setProperty("firstSampleMs", 0);
         mFx->clearAudioCalls();
         mFx->tree().answerBoxes({});
     }
@@ -694,44 +696,63 @@ private slots:
         QCOMPARE(mFx->readFile(QLatin1String(kAuthoringRecording)), pending);
     }
 
-    // A recording that never started, or whose file could not be written (a
-    // full disk, told at once and why): no playback is offered.
-    void failedRecordingOffersNoPlayback_data()
+    // A recording that leaves nothing new: no microphone was found, the take
+    // was too short to hold a sample, or its file could not be written (a
+    // full disk). The learner is told at once and why; the earlier take, if
+    // any, stays and can be played, and without one no playback is offered.
+    void failedRecordingKeepsTheEarlierTake_data()
     {
-        QTest::addColumn<bool>("started");
+        QTest::addColumn<int>("cause"); // ScriptedRecording::Failure
         QTest::addColumn<bool>("stopped");
-        QTest::newRow("never started") << false << false;
-        QTest::newRow("disk full, ends by itself") << true << false;
-        QTest::newRow("disk full, stopped") << true << true;
+        QTest::addColumn<bool>("earlier");
+        const int full = ScriptedRecording::DiskFull;
+        const int noMicrophone = ScriptedRecording::NoMicrophone;
+        const int tooShort = ScriptedRecording::TooShort;
+        QTest::newRow("no microphone") << noMicrophone << false << false;
+        QTest::newRow("no microphone, an earlier take") << noMicrophone << false << true;
+        QTest::newRow("too short") << tooShort << true << false;
+        QTest::newRow("too short, an earlier take") << tooShort << true << true;
+        QTest::newRow("disk full, ends by itself") << full << false << false;
+        QTest::newRow("disk full, stopped") << full << true << false;
+        QTest::newRow("disk full, an earlier take") << full << true << true;
     }
 
-    void failedRecordingOffersNoPlayback()
+    void failedRecordingKeepsTheEarlierTake()
     {
-        QFETCH(bool, started);
+        QFETCH(int, cause);
         QFETCH(bool, stopped);
-        const QString why = QStringLiteral("The disk is full. Please free some space on it, then record again.");
-        mFx->audio()->setProperty("failRecord", !started);
-        mFx->audio()->setProperty("failWrite", started ? why : QString());
+        QFETCH(bool, earlier);
+        const QString told = ScriptedRecording::told(ScriptedRecording::Failure(cause));
+        ScriptedRecording::fail(mFx->audio(), ScriptedRecording::Failure(cause));
         mFx->audio()->setProperty("recordMs", stopped ? -1 : 200);
+        if (earlier)
+            QVERIFY(mFx->writeFile(QLatin1String(kRecording), "take of learner"));
         appendTerms({"rien"});
         openForm();
+        QCOMPARE(button("btnStudentPlay")->isEnabled(), earlier);
         const int boxesBefore = int(mFx->tree().boxes().size());
         click("btnStudentRecord");
-        if (stopped) {
-            QCOMPARE(mFx->audioCallCount(QStringLiteral("recordInto StudentTemp.tmp 1 16000 30")), 1);
-            click("btnStudentStop");
+        QCOMPARE(mFx->audioCallCount(QStringLiteral("recordInto StudentTemp.tmp 1 16000 30")), 1);
+        if (cause == ScriptedRecording::NoMicrophone) {
+            // Told at once: Stop never lights.
+            QVERIFY(!button("btnStudentStop")->isEnabled());
+            QCOMPARE(mFx->tree().boxes().mid(boxesBefore), QStringList{WizardTestTree::warning(told)});
         }
+        if (stopped)
+            click("btnStudentStop");
         QTRY_VERIFY(!timer("recordPoll")->isActive());
-        QCOMPARE(mFx->tree().boxes().mid(boxesBefore),
-                 started ? QStringList{WizardTestTree::warning(
-                     QStringLiteral("Your recording could not be written.\n\n") + why)}
-                         : QStringList());
-        QVERIFY(!QFile::exists(mFx->path(QLatin1String(kRecording))));
+        QVERIFY(!timer("stopDelay")->isActive());
+        QTest::qWait(300);
+        QCOMPARE(mFx->tree().boxes().mid(boxesBefore), QStringList{WizardTestTree::warning(told)});
+        QCOMPARE(QFile::exists(mFx->path(QLatin1String(kRecording))), earlier);
+        if (earlier)
+            QCOMPARE(mFx->readFile(QLatin1String(kRecording)), QByteArray("take of learner"));
         QVERIFY(table()->isEnabled());
         QVERIFY(child<QLabel>("lblRecording")->isHidden());
-        QVERIFY(!button("btnStudentPlay")->isEnabled());
-        QVERIFY(!button("btnPlayCompare")->isEnabled());
+        QCOMPARE(button("btnStudentPlay")->isEnabled(), earlier);
+        QCOMPARE(button("btnPlayCompare")->isEnabled(), earlier);
         QVERIFY(button("btnStudentRecord")->isEnabled());
+        QVERIFY(!button("btnStudentStop")->isEnabled());
     }
 
     void compareTheModelThenTheLearner()

@@ -37,23 +37,29 @@ private slots:
 
     void noSoundPlugin() { QCOMPARE(LostRecording::message(nullptr, "Content", "AudioTemp.tmp"), QString()); }
 
-    // The plug-in's reason where it tells one; from a plug-in made before
+    // The plug-in's own words where it tells them (a full disk; nothing
+    // recorded, the earlier recording kept); from a plug-in made before
     // reasons were told, a recording whose file is not there was lost, and
     // nothing more can be said (an earlier recording left in its place
-    // cannot be told from a new one: such a plug-in removes it as it starts).
+    // cannot be told from a new one: such a plug-in removes it).
     void message_data()
     {
         QTest::addColumn<bool>("tellsReasons");
-        QTest::addColumn<QString>("ending"); // kept, not written, not started
+        QTest::addColumn<QString>("ending"); // kept, not written, not started, too short
         QTest::addColumn<QString>("message");
         const QString lost = QStringLiteral("Your recording could not be written.");
+        const QString full = QStringLiteral("Your recording could not be written.\n\nThe disk is full.");
         QTest::newRow("reasons, kept") << true << "kept" << QString();
-        QTest::newRow("reasons, not written")
-            << true << "not written" << lost + QStringLiteral("\n\nThe disk is full.");
-        QTest::newRow("reasons, not started") << true << "not started" << QString();
+        QTest::newRow("reasons, not written") << true << "not written" << full;
+        QTest::newRow("reasons, not started")
+            << true << "not started" << QStringLiteral("No microphone was found, so nothing was recorded.");
+        QTest::newRow("reasons, too short")
+            << true << "too short"
+            << QStringLiteral("The recording was too short to hold any sound, so nothing was recorded.");
         QTest::newRow("no reasons, kept") << false << "kept" << QString();
         QTest::newRow("no reasons, not written") << false << "not written" << lost;
         QTest::newRow("no reasons, not started") << false << "not started" << lost;
+        QTest::newRow("no reasons, too short") << false << "too short" << lost;
     }
 
     void message()
@@ -65,8 +71,10 @@ private slots:
         auto* audio = qobject_cast<IAudio*>(root);
         QVERIFY(audio);
         root->setProperty("failRecord", ending == QLatin1String("not started"));
-        root->setProperty("failWrite",
-                          ending == QLatin1String("not written") ? QStringLiteral("The disk is full.") : QString());
+        root->setProperty("failWrite", ending == QLatin1String("not written")
+                                           ? QStringLiteral("Your recording could not be written.\n\nThe disk is full.")
+                                           : QString());
+        root->setProperty("firstSampleMs", ending == QLatin1String("too short") ? 60000 : 0);
         root->setProperty("recordMs", -1);
         QFile::remove(mTree.filePath(QStringLiteral("Content/AudioTemp.tmp")));
         audio->record(1, 16000, 30);
