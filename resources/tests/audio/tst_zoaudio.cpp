@@ -849,7 +849,8 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(!audio()->isRecording(), 5000);
             }
             QCOMPARE(recordingFailure(),
-                     QStringLiteral("The system reports: %1.").arg(QString::fromLocal8Bit(strerror(syncError))));
+                     QStringLiteral("Your recording could not be written.\n\nThe system reports: %1.")
+                         .arg(QString::fromLocal8Bit(strerror(syncError))));
         }
         QCOMPARE(readFile(temp()), earlier);
         QCOMPARE(QDir(content).entryList(QDir::Files | QDir::Hidden), before);
