@@ -20,6 +20,7 @@
 #include "PluginLocator.h"
 #include "SettingsKeys.h"
 #include "TabIndex.h"
+#include "TerminationSignals.h"
 #include "ZoExercise.h"
 #include "ZoUser.h"
 #include "ZoUserFluency.h"
@@ -228,6 +229,11 @@ int CreateExerciseView::maybeSave()
     mModified = recomputeModified();
     if (!mModified)
         return 1;
+    // Ended from outside (logout, a lost display): nobody answers a box.
+    if (TerminationSignals::requested()) {
+        qCWarning(lcAuthoring, "The program was ended from outside: the changes made to the Exercise are not saved.");
+        return 1;
+    }
     if (mHost)
         mHost->refreshTabForms(TabIndex::Create);
     const int answer = MessageBoxHelper::show(MessageBoxHelper::Question, this, mVersionTitle,

@@ -14,6 +14,7 @@
 #include "PluginLocator.h"
 #include "SettingsKeys.h"
 #include "TabIndex.h"
+#include "TerminationSignals.h"
 #include "ZoLesson.h"
 #include "ZoQueryTable.h"
 #include "ZoUser.h"
@@ -261,6 +262,11 @@ int CreateLessonView::maybeSave()
         mHost->refreshTabForms(TabIndex::Create);
     if (!mLessonShown && tblList->rowCount() == 0)
         return 1;
+    // Ended from outside (logout, a lost display): nobody answers a box.
+    if (TerminationSignals::requested()) {
+        qCWarning(lcAuthoring, "The program was ended from outside: the changes made to the Lesson are not saved.");
+        return 1;
+    }
     const QPointer<CreateLessonView> self(this);
     const int answer = MessageBoxHelper::show(MessageBoxHelper::Question, this, mTitle,
                                               tr("Do you want to save the existing lesson?"),

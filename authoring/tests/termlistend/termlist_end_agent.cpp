@@ -3,7 +3,9 @@
 // its own: the termination signals are caught as the program's main catches
 // them, and the window asks the Create form before it closes, as the main
 // window does. The argument is the room left beside the list when the signal
-// comes: "marks" (enough for a mark, not for the list) or "none". Prints
+// comes: "marks" (enough for a mark, not for the list) or "none"; or
+// "unsaved": no list chosen, a term typed in the exercise editor and not
+// saved. Prints
 // "ready" once the signal may come, "ended" once the form is gone; from
 // "ready" on, a message box waits for an answer as a real one does.
 
@@ -56,6 +58,23 @@ bool recordAndSave(CreateExerciseView* view)
     return QTest::qWaitFor([view] { return view->btnPlay->isEnabled(); }, 10000) && view->saveSession() == 1;
 }
 
+// From "ready" on a box waits for an answer as a real one does; the window
+// and the form go once the loop has ended.
+int runUntilEnded(std::unique_ptr<ClosingHost>& host)
+{
+    qunsetenv("VIREDA_MSGBOX_LOG");
+    qunsetenv("VIREDA_MSGBOX_ANSWERS");
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QApplication::exec();
+    host.reset();
+    // The store closes its database while the application object lives.
+    delete PluginLocator::instance(QStringLiteral("plugins_dll/Managers/Storekeeper.dll"));
+    std::printf("ended\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -90,10 +109,16 @@ int main(int argc, char* argv[])
     host->resize(900, 700);
     host->show();
     CreateExerciseView* view = form->exerciseEditor();
+    std::unique_ptr<FullDisk> disk;
+    if (room == QLatin1String("unsaved")) {
+        // A term typed, not saved.
+        view->tEditTerm->setPlainText(QStringLiteral("Haus"));
+        return runUntilEnded(host);
+    }
     if (!TermListSteps::choose(view->templatePage(), QStringLiteral("Farben")) || !recordAndSave(view))
         return fail("the first term was not recorded");
     const QString listDir = ZoWordList::listDirectory().path();
-    std::unique_ptr<FullDisk> disk = std::make_unique<FullDisk>(listDir, 0);
+    disk = std::make_unique<FullDisk>(listDir, 0);
     if (!disk->isValid())
         return fail(FullDisk::notAvailable());
     // Its mark cannot be written: it is held in memory.
@@ -102,18 +127,7 @@ int main(int argc, char* argv[])
     // The one before lets go of the disk first.
     disk.reset();
     disk = std::make_unique<FullDisk>(listDir, room == QLatin1String("marks") ? 8192 : 0);
-
-    qunsetenv("VIREDA_MSGBOX_LOG");
-    qunsetenv("VIREDA_MSGBOX_ANSWERS");
-    std::printf("ready\n");
-    std::fflush(stdout);
-    QApplication::exec();
-
-    host.reset();
+    const int status = runUntilEnded(host);
     disk.reset();
-    // The store closes its database while the application object lives.
-    delete PluginLocator::instance(QStringLiteral("plugins_dll/Managers/Storekeeper.dll"));
-    std::printf("ended\n");
-    std::fflush(stdout);
-    return 0;
+    return status;
 }

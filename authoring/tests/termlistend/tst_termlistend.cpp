@@ -18,6 +18,35 @@ class TestTermListEnd : public QObject
     // The store and resources that read the agent's list back.
     AuthoringTree mFixture;
 
+    // Starts the agent in a tree of its own and waits for its "ready".
+    static void startAgent(AgentTree& agentTree, QProcess& process, const QString& argument, QByteArray& output)
+    {
+        QVERIFY(agentTree.prepare(true));
+        agentTree.agent(true).prepare(&process);
+        process.start(QStringLiteral(AGENT_EXECUTABLE), {argument});
+        QVERIFY(process.waitForStarted());
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                output += process.readAll();
+                return output.contains("ready\n") || process.state() == QProcess::NotRunning;
+            },
+            60000);
+        QVERIFY2(ready && output.contains("ready\n"), output.constData());
+    }
+
+    // SIGTERM, as at logout; true when the agent then ended by itself in time.
+    static bool endedFromOutside(QProcess& process, QByteArray& output)
+    {
+        process.terminate();
+        const bool ended = process.waitForFinished(20000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        output += process.readAll();
+        return ended;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(mFixture.setUp()); }
     void cleanupTestCase() { mFixture.tearDown(); }
@@ -39,32 +68,17 @@ private slots:
         QFETCH(QString, room);
         QFETCH(bool, kept);
         AgentTree agentTree;
-        QVERIFY(agentTree.prepare(true));
-        AgentProcess agent = agentTree.agent(true);
         QProcess process;
-        agent.prepare(&process);
-        process.start(QStringLiteral(AGENT_EXECUTABLE), {room});
-        QVERIFY(process.waitForStarted());
         QByteArray output;
-        const bool ready = QTest::qWaitFor(
-            [&] {
-                output += process.readAll();
-                return output.contains("ready\n") || process.state() == QProcess::NotRunning;
-            },
-            60000);
-        QVERIFY2(ready && output.contains("ready\n"), output.constData());
+        startAgent(agentTree, process, room, output);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(agentTree.boxes().size(), 1);
         QVERIFY2(agentTree.boxes().first().contains(QStringLiteral("The mark is kept while the List is open")),
                  qPrintable(agentTree.boxes().first()));
 
-        process.terminate();
-        const bool ended = process.waitForFinished(20000);
-        if (!ended) {
-            process.kill();
-            process.waitForFinished();
-        }
-        output += process.readAll();
-        QVERIFY2(ended, qPrintable(QStringLiteral("it waited (for a box?):\n") + QString::fromLocal8Bit(output)));
+        QVERIFY2(endedFromOutside(process, output),
+                 qPrintable(QStringLiteral("it waited (for a box?):\n") + QString::fromLocal8Bit(output)));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QVERIFY2(process.exitCode() == 0 && output.contains("ended\n"), output.constData());
         QCOMPARE(agentTree.boxes().size(), 1);
@@ -77,6 +91,24 @@ private slots:
         QCOMPARE(list->exerciseCount(), 50);
         QVERIFY(!list->exerciseAt(0)->id().isEmpty());
         QCOMPARE(!list->exerciseAt(1)->id().isEmpty(), kept);
+    }
+
+    // Ended from outside with a term typed and not saved: the question to
+    // save it is not asked (nobody answers it), the log says it is not kept.
+    void endedFromOutsideWithUnsavedChanges()
+    {
+        AgentTree agentTree;
+        QProcess process;
+        QByteArray output;
+        startAgent(agentTree, process, QStringLiteral("unsaved"), output);
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY2(endedFromOutside(process, output),
+                 qPrintable(QStringLiteral("it waited (for a box?):\n") + QString::fromLocal8Bit(output)));
+        QVERIFY2(process.exitCode() == 0 && output.contains("ended\n"), output.constData());
+        QVERIFY2(output.contains("the changes made to the Exercise are not saved"), output.constData());
+        QVERIFY(agentTree.boxes().isEmpty());
     }
 };
 
