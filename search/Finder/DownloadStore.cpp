@@ -289,6 +289,12 @@ bool DownloadStore::takeStoredCopy(ZoExercise* exercise) const
     return true;
 }
 
+QString DownloadStore::storedSoundOf(const ZoExercise& exercise) const
+{
+    ZoExercise stored(exercise);
+    return takeStoredCopy(&stored) ? stored.mediaName() : QString();
+}
+
 ZoDbHelper* DownloadStore::lookup()
 {
     return &mHelper;

@@ -68,6 +68,8 @@ public:
     void takeStoredMembers(ZoLesson* lesson) const;
     // Replaces the exercise by its stored copy, with its local id; false when none.
     bool takeStoredCopy(ZoExercise* exercise) const;
+    // The sound the stored copy of the exercise names; empty when none is stored.
+    QString storedSoundOf(const ZoExercise& exercise) const;
 
     // The lookups the network manager reads documents with.
     ZoDbHelper* lookup();

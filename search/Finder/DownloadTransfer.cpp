@@ -289,7 +289,7 @@ void DownloadTransfer::exerciseStored()
         fail(failure);
         return;
     }
-    keepFetched(mExercise.mediaName());
+    keepStored(mExercise.mediaName());
     complete();
 }
 
@@ -320,7 +320,7 @@ void DownloadTransfer::memberStored()
         fail(DownloadFailure::NotStored);
         return;
     }
-    keepFetched(mArrivedMember.mediaName());
+    keepStored(mStore.storedSoundOf(mArrivedMember));
     qCDebug(lcSearch) << "stored member" << mArrivedMember.pId() << "as" << localId;
     mLesson.addExerciseId(QString::number(localId));
     emit progress(++mMember);
@@ -406,7 +406,9 @@ void DownloadTransfer::store(ZoExercise* target, void (DownloadTransfer::*then)(
                         return;
                     }
                 }
-                if (hasStore && ZoDbHelper().localIdOf(pid) > 0)
+                // Another write may have stored the exercise first, with a
+                // sound of its own: this one stays only when it is named.
+                if (hasStore && ZoDbHelper().isSoundFileStored(fetched))
                     keepSound(fetched);
                 else
                     removeSound(fetched, began, hasStore);
@@ -486,6 +488,15 @@ void DownloadTransfer::keepFetched(const QString& name)
 {
     mFetched.clear();
     keepSound(name);
+}
+
+void DownloadTransfer::keepStored(const QString& storedSound)
+{
+    // Another write stored the exercise first, with the sound it fetched:
+    // the one this transfer fetched is no one's.
+    if (!mFetched.isEmpty() && !storedSound.isEmpty() && mFetched != storedSound)
+        removeFetched();
+    keepFetched(storedSound);
 }
 
 void DownloadTransfer::keepSound(const QString& name)

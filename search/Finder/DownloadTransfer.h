@@ -112,8 +112,11 @@ private:
     // Reads the document of the running transfer: TooManyFields before any of
     // it is parsed; remembers the sound it names as fetched.
     DownloadFailure glance(const QString& text);
-    // The exercise naming the fetched sound is stored: the sound is kept.
+    // The exercise naming that sound is stored: the sound is kept.
     void keepFetched(const QString& name);
+    // The exercise is stored, naming storedSound: that sound is kept, and the
+    // one fetched goes when it is another.
+    void keepStored(const QString& storedSound);
     static void keepSound(const QString& name);
     // Removes the sound the running transfer fetched: a plain name in
     // "Content" written since the transfer began, never a file already there.

@@ -78,6 +78,19 @@ ZoExercise* downloadedExercise(bool translations)
     return e;
 }
 
+// The exercise "house" of persistent id "E-3", whose translation brings
+// "Haus" as E-1, without sound.
+ZoExercise* houseTranslatedAsHaus()
+{
+    ZoExercise* e = StoreFixture::exercise(QStringLiteral("house"));
+    e->setPId(QStringLiteral("E-3"));
+    e->addField(QStringLiteral("Translation"), {{QStringLiteral("Value"), QStringLiteral("Haus")},
+                                                {QStringLiteral("Language"), QStringLiteral("German")},
+                                                {QStringLiteral("PersistentTranslationId"), QStringLiteral("T-3")},
+                                                {QStringLiteral("PersistentTrExerciseId"), QStringLiteral("E-1")}});
+    return e;
+}
+
 // The stored exercise as read back, field by field, and every row of the
 // file, the times of writing left out.
 QStringList storedState(StoreFixture* f, const QString& id)
@@ -307,6 +320,58 @@ void tst_Storekeeper::uploadCountInBackground()
     QCOMPARE(store->uploadableCount(QStringLiteral("alice")), 4);
 }
 
+// The same exercise written twice, each write begun while another
+// connection held the write lock (a download cancelled during its write,
+// then downloaded again): the second finds the first inside its own
+// transaction and stores nothing, so the file holds what one write gives.
+void tst_Storekeeper::sameExerciseStoredOnce_data()
+{
+    QTest::addColumn<bool>("translationOnly"); // known before only as another exercise's translation
+    QTest::newRow("new exercise") << false;
+    QTest::newRow("known as a translation") << true;
+}
+
+void tst_Storekeeper::sameExerciseStoredOnce()
+{
+    QFETCH(bool, translationOnly);
+    QStringList states[2];
+    for (const int writes : {1, 2}) {
+        f.reset();
+        f = std::make_unique<StoreFixture>();
+        QVERIFY(f->isValid());
+        IDbManager* store = f->store();
+        if (translationOnly) {
+            const std::unique_ptr<ZoExercise> other(houseTranslatedAsHaus());
+            QCOMPARE(store->insertExercise(QStringLiteral("Exercise"), other.get()), 1);
+        }
+        QStringList ids;
+        {
+            QSqlDatabase lock = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+            lock.setDatabaseName(QDir(f->treePath()).absoluteFilePath(QStringLiteral("vireda.db")));
+            QVERIFY(lock.open());
+            QVERIFY(QSqlQuery(lock).exec(QStringLiteral("BEGIN IMMEDIATE")));
+            const std::unique_ptr<ZoExercise> e(downloadedExercise(true));
+            QList<QFuture<QString>> jobs;
+            for (int i = 0; i < writes; ++i)
+                jobs << dbBackgroundOf(store)->insertExercise(*e);
+            // Each job has begun by now and waits for the lock.
+            QTest::qWait(300);
+            for (const QFuture<QString>& job : jobs)
+                QVERIFY(!job.isFinished());
+            QVERIFY(QSqlQuery(lock).exec(QStringLiteral("COMMIT")));
+            lock.close();
+            for (const QFuture<QString>& job : jobs)
+                ids << resultOf(job);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+        ids.removeAll(QString());
+        QCOMPARE(ids.size(), 1);
+        QCOMPARE(f->count(QStringLiteral("SELECT count(*) FROM m WHERE pmid = 'E-1'")), 1);
+        states[writes - 1] = storedState(f.get(), ids.first());
+    }
+    QCOMPARE(states[1], states[0]);
+}
+
 // The exercise written in the background is the one the store's own insert
 // writes: the same rows, the same answer, the same exercise read back.
 void tst_Storekeeper::backgroundExerciseAsInsert_data()
@@ -332,14 +397,7 @@ void tst_Storekeeper::backgroundExerciseAsInsert()
         QVERIFY(f->isValid());
         IDbManager* store = f->store();
         if (before == QLatin1String("translation")) {
-            // Another exercise's translation brought "Haus" as E-1, without sound.
-            std::unique_ptr<ZoExercise> other(StoreFixture::exercise(QStringLiteral("house")));
-            other->setPId(QStringLiteral("E-3"));
-            other->addField(QStringLiteral("Translation"),
-                            {{QStringLiteral("Value"), QStringLiteral("Haus")},
-                             {QStringLiteral("Language"), QStringLiteral("German")},
-                             {QStringLiteral("PersistentTranslationId"), QStringLiteral("T-3")},
-                             {QStringLiteral("PersistentTrExerciseId"), QStringLiteral("E-1")}});
+            const std::unique_ptr<ZoExercise> other(houseTranslatedAsHaus());
             QCOMPARE(store->insertExercise(QStringLiteral("Exercise"), other.get()), 1);
         } else if (before == QLatin1String("exercise")) {
             std::unique_ptr<ZoExercise> first(downloadedExercise(false));

@@ -109,6 +109,8 @@ private slots:
     void rowsReadAgainAfterBackgroundWrite();
     void backgroundExerciseAsInsert_data();
     void backgroundExerciseAsInsert();
+    void sameExerciseStoredOnce_data();
+    void sameExerciseStoredOnce();
     void uploadCountInBackground();
     void writeWaitsForAnotherWriter();
 
