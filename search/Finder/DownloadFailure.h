@@ -18,6 +18,8 @@ enum class DownloadFailure {
     OtherExercise,
     // The sound is missing, too large or not a WAV sound.
     SoundRefused,
+    // The disk is full: what arrived could not be written on this computer.
+    DiskFull,
     TooManyMembers,
     ListsItself,
 };

@@ -4,6 +4,7 @@
 #include "ContentGate.h"
 #include "IDbBackground.h"
 #include "IDbManager.h"
+#include "StoreWriteError.h"
 #include "WavReader.h"
 #include "XmlPathMap.h"
 #include "ZoExercise.h"
@@ -241,13 +242,26 @@ int DownloadStore::storeExercise(ZoExercise* exercise)
     return storedIdOf(*exercise);
 }
 
-QFuture<QString> DownloadStore::beginStoring(ZoExercise* exercise)
+QFuture<IDbBackground::Written> DownloadStore::beginStoring(ZoExercise* exercise)
 {
     IDbBackground* jobs = dbBackgroundOf(mStore);
-    if (!jobs)
-        return QtFuture::makeReadyFuture(QString::number(storeExercise(exercise)));
-    prepare(exercise);
-    return jobs->insertExercise(*exercise);
+    if (jobs) {
+        prepare(exercise);
+        return jobs->insertExercise(*exercise);
+    }
+    StoreWriteError::clear();
+    IDbBackground::Written written;
+    const int id = storeExercise(exercise);
+    if (id > 0)
+        written.id = QString::number(id);
+    else
+        written.cause = StoreWriteError::last();
+    return QtFuture::makeReadyFuture(written);
+}
+
+DownloadFailure DownloadStore::failureOf(int cause)
+{
+    return cause == StoreWriteError::DiskFull ? DownloadFailure::DiskFull : DownloadFailure::NotStored;
 }
 
 int DownloadStore::storedIdOf(const ZoExercise& exercise) const
@@ -260,10 +274,11 @@ DownloadFailure DownloadStore::storeLesson(ZoLesson* lesson)
     lesson->setLanguage(mHelper.languageName(lesson->language()));
     lesson->setLearnerLevel(mHelper.learnerLevelName(lesson->learnerLevel()));
     lesson->dump();
+    StoreWriteError::clear();
     const std::unique_ptr<QObject> stored(mStore ? mStore->insert(QStringLiteral("Lesson"), lesson->toHash())
                                                  : nullptr);
     if (!stored || !isLessonStored(lesson->pId()))
-        return DownloadFailure::NotStored;
+        return failureOf(StoreWriteError::last());
     return DownloadFailure::None;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DownloadFailure.h"
+#include "IDbBackground.h"
 #include "ZoDbHelper.h"
 
 #include <QFuture>
@@ -58,11 +59,16 @@ public:
     int storeExercise(ZoExercise* exercise);
     // Stores it as storeExercise() does, off the window's thread when the
     // store has background jobs; once the future has ended, storedIdOf()
-    // gives what storeExercise() would have.
-    QFuture<QString> beginStoring(ZoExercise* exercise);
+    // gives what storeExercise() would have, and the future why a write that
+    // stored nothing failed.
+    QFuture<IDbBackground::Written> beginStoring(ZoExercise* exercise);
+    // The failure of a write that stored nothing, by its cause (a
+    // StoreWriteError::Cause): DiskFull or NotStored.
+    static DownloadFailure failureOf(int cause);
     int storedIdOf(const ZoExercise& exercise) const;
     // Stores a lesson whose members are stored (their local ids in order),
-    // with its language and learner level by name.
+    // with its language and learner level by name; DiskFull or NotStored
+    // when it was not stored.
     DownloadFailure storeLesson(ZoLesson* lesson);
     // Gives a stored lesson the local ids of its stored members.
     void takeStoredMembers(ZoLesson* lesson) const;

@@ -281,7 +281,7 @@ void DownloadTransfer::exerciseStored()
 {
     DownloadFailure failure = DownloadFailure::None;
     if (mStore.storedIdOf(mExercise) <= 0)
-        failure = DownloadFailure::NotStored;
+        failure = DownloadStore::failureOf(mStoreCause);
     // The study list gets the stored copy, with its local id.
     if (failure == DownloadFailure::None && !mStore.takeStoredCopy(&mExercise))
         failure = DownloadFailure::NotStored;
@@ -317,7 +317,7 @@ void DownloadTransfer::memberStored()
 {
     const int localId = mStore.storedIdOf(mArrivedMember);
     if (localId <= 0) {
-        fail(DownloadFailure::NotStored);
+        fail(DownloadStore::failureOf(mStoreCause));
         return;
     }
     keepStored(mStore.storedSoundOf(mArrivedMember));
@@ -395,13 +395,15 @@ void DownloadTransfer::store(ZoExercise* target, void (DownloadTransfer::*then)(
     const QString pid = target->pId();
     const bool hasStore = mStore.canStore();
     const QPointer<DownloadTransfer> job(this);
-    auto* watcher = new QFutureWatcher<QString>();
+    auto* watcher = new QFutureWatcher<IDbBackground::Written>();
     connect(watcher, &QFutureWatcherBase::finished, watcher,
             [job, watcher, storing, then, fetched, began, pid, hasStore] {
                 watcher->deleteLater();
                 if (job) {
                     job->mStoringSounds.removeOne(fetched);
                     if (storing == job->mReading && job->mRunning) {
+                        const QFuture<IDbBackground::Written> written = watcher->future();
+                        job->mStoreCause = written.resultCount() > 0 ? written.result().cause : 0;
                         (job.data()->*then)();
                         return;
                     }

@@ -148,6 +148,8 @@ private:
     QDateTime mBegan;
     QString mFetched;
     QString mSoundRefusal;
+    // The cause of the last write that stored nothing (a StoreWriteError::Cause).
+    int mStoreCause = 0;
     bool mPolling = false;
     int mHighest = 0;
     int mWaitMs = FirstWaitMs;

@@ -6,6 +6,7 @@
 #include "JobConnection.h"
 #include "StatementCache.h"
 #include "StoreLog.h"
+#include "StoreWriteError.h"
 #include "UploadCounter.h"
 #include "ZoDbBase.h"
 #include "ZoDbConnection.h"
@@ -422,7 +423,7 @@ QFuture<QStringList> Storekeeper::exerciseLanguages(QStringList localIds)
 }
 
 template <class Write>
-QFuture<QString> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write)
+QFuture<IDbBackground::Written> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write)
 {
     // A store that may not write makes its jobs not write either.
     bool queryOnly = false;
@@ -435,20 +436,26 @@ QFuture<QString> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> help
                [write, queryOnly](QSqlDatabase database, ZoDbHelper* jobHelper) {
                    if (queryOnly)
                        QSqlQuery(database).exec(QStringLiteral("PRAGMA query_only = 1"));
-                   return write(database, jobHelper);
+                   // The cause of a failure is this job's own.
+                   StoreWriteError::clear();
+                   Written written;
+                   written.id = write(database, jobHelper);
+                   if (written.id.isEmpty())
+                       written.cause = StoreWriteError::last();
+                   return written;
                },
                std::move(helper))
-        .then(this, [this](const QString& id) {
+        .then(this, [this](const Written& written) {
             // Another connection wrote: the rows kept are read again, not on
             // this thread. The upload counts see the file changed and are
             // counted again when next asked for.
             if (mExerciseIndex && mDatabase.isValid())
                 mExerciseIndex->readAgainInBackground(mDatabase);
-            return id;
+            return written;
         });
 }
 
-QFuture<QString> Storekeeper::insertLesson(QHash<QString, QString> data, QStringList members)
+QFuture<IDbBackground::Written> Storekeeper::insertLesson(QHash<QString, QString> data, QStringList members)
 {
     // The names become ids here, where the resource plug-ins live.
     const ZoDbHelper names;
@@ -463,7 +470,7 @@ QFuture<QString> Storekeeper::insertLesson(QHash<QString, QString> data, QString
     });
 }
 
-QFuture<QString> Storekeeper::insertExercise(const ZoExercise& exercise)
+QFuture<IDbBackground::Written> Storekeeper::insertExercise(const ZoExercise& exercise)
 {
     // The job's own copy, and the ids of its names looked up here, where the
     // resource plug-ins live.

@@ -62,8 +62,8 @@ public:
 
     QFuture<QStringList> storedExercises(QStringList localIds) override;
     QFuture<QStringList> exerciseLanguages(QStringList localIds) override;
-    QFuture<QString> insertLesson(QHash<QString, QString> data, QStringList members) override;
-    QFuture<QString> insertExercise(const ZoExercise& exercise) override;
+    QFuture<Written> insertLesson(QHash<QString, QString> data, QStringList members) override;
+    QFuture<Written> insertExercise(const ZoExercise& exercise) override;
     QFuture<QStringList> lessonMembers(QString lessonId) override;
     QFuture<int> uploadCount(QString userName) override;
 
@@ -83,7 +83,7 @@ private:
     // Runs write(connection, helper) as a job that may write only when the
     // store may; the store's kept rows are read again after it.
     template <class Write>
-    QFuture<QString> writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write);
+    QFuture<Written> writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write);
     // Indexes the store's own statements need beyond those of the schema.
     void addIndexes();
     // Lets go of the connection; also run while the application object is

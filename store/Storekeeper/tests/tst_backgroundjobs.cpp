@@ -154,7 +154,7 @@ void tst_Storekeeper::backgroundJobsAnswerAsTheirCalls()
     QCOMPARE(resultOf(jobs->exerciseLanguages(localIds)), store->languagesOf(localIds));
 
     // The lesson written in the background is the one insert writes.
-    const QString written = resultOf(jobs->insertLesson(lessonData(QStringLiteral("Drill"), {}), expected));
+    const QString written = resultOf(jobs->insertLesson(lessonData(QStringLiteral("Drill"), {}), expected)).id;
     QVERIFY(!written.isEmpty());
     QCOMPARE(resultOf(jobs->lessonMembers(written)), expected);
     const std::unique_ptr<QObject> direct(
@@ -168,17 +168,46 @@ void tst_Storekeeper::backgroundJobsAnswerAsTheirCalls()
     QCOMPARE(resultOf(jobs->lessonMembers(QStringLiteral("x"))), QStringList());
 }
 
-void tst_Storekeeper::backgroundLessonOnReadOnlyStore()
+// A lesson written in the background on a store that may not write: the job
+// hands on its own cause, whatever this thread's writes meet before it is
+// looked at (a save begun after it, another save failing on a full disk).
+void tst_Storekeeper::backgroundWriteKeepsItsCause_data()
 {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("causeHere"); // this thread's cause afterwards
+    QTest::newRow("nothing") << "" << int(StoreWriteError::None);
+    QTest::newRow("another save begins") << "clear" << int(StoreWriteError::None);
+    QTest::newRow("another save fails on a full disk") << "full" << int(StoreWriteError::DiskFull);
+}
+
+void tst_Storekeeper::backgroundWriteKeepsItsCause()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, causeHere);
     IDbManager* store = f->store();
     const QString a = f->addExercise(QStringLiteral("A"));
     const QStringList before = f->snapshot();
+    StoreWriteError::clear();
     QVERIFY(f->exec(QStringLiteral("PRAGMA query_only = 1")));
-    const QString written = resultOf(dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("No"), {}), {a}));
-    const StoreWriteError::Cause cause = StoreWriteError::last();
+    const QFuture<IDbBackground::Written> job = dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("No"),
+                                                                                               {}),
+                                                                                    {a});
     QVERIFY(f->exec(QStringLiteral("PRAGMA query_only = 0")));
-    QVERIFY(written.isEmpty());
-    QCOMPARE(cause, StoreWriteError::ReadOnly);
+    QTRY_VERIFY(job.isFinished());
+    if (meanwhile == QLatin1String("clear")) {
+        StoreWriteError::clear();
+    } else if (meanwhile == QLatin1String("full")) {
+        // The file may not grow by a page: a long term does not fit.
+        QVERIFY(
+            f->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(f->count(QStringLiteral("PRAGMA page_count")))));
+        std::unique_ptr<ZoExercise> e(StoreFixture::exercise(QStringLiteral("long ").repeated(20000)));
+        QCOMPARE(store->insertExercise(QStringLiteral("Exercise"), e.get()), 0);
+        QVERIFY(f->exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+    }
+    const IDbBackground::Written written = resultOf(job);
+    QVERIFY(written.id.isEmpty());
+    QCOMPARE(StoreWriteError::Cause(written.cause), StoreWriteError::ReadOnly);
+    QCOMPARE(int(StoreWriteError::last()), causeHere);
     QCOMPARE(f->snapshot(), before);
 }
 
@@ -213,8 +242,8 @@ void tst_Storekeeper::backgroundLessonKeepsStoredMembers()
     if (!deleted.isEmpty())
         QVERIFY(store->remove(QStringLiteral("Exercise"), idsOf(deleted)));
     const QStringList before = f->snapshot();
-    const QString written = resultOf(
-        dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("Drill"), {}), idsOf(members)));
+    const QString written =
+        resultOf(dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("Drill"), {}), idsOf(members))).id;
     if (kept.isEmpty()) {
         QVERIFY(written.isEmpty());
         QCOMPARE(f->snapshot(), before);
@@ -234,7 +263,7 @@ void tst_Storekeeper::rowsReadAgainAfterBackgroundWrite()
     const QStringList terms = typeAhead(store);
     QCOMPARE(terms.size(), 3);
     QSignalSpy ready(object, SIGNAL(exerciseRowsReady()));
-    const QString written = resultOf(dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("L"), {}), {}));
+    const QString written = resultOf(dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("L"), {}), {})).id;
     QVERIFY(!written.isEmpty());
     // The write was another connection's: the rows are read again, not on this thread.
     QVERIFY(object->property("exerciseRowsLoading").toBool() || ready.count() == 1);
@@ -293,7 +322,7 @@ void tst_Storekeeper::uploadCountInBackground()
     const QString a = f->addExercise(QStringLiteral("A"));
     f->addExercise(QStringLiteral("B"));
     f->addExercise(QStringLiteral("C"), QStringLiteral("English"), QStringLiteral("bob"));
-    QVERIFY(!resultOf(jobs->insertLesson(lessonData(QStringLiteral("L"), {a}), {a})).isEmpty());
+    QVERIFY(!resultOf(jobs->insertLesson(lessonData(QStringLiteral("L"), {a}), {a})).id.isEmpty());
 
     // Another connection wrote last: nothing is known yet. (A job that has
     // ended before its future is taken up may finish at once.)
@@ -311,7 +340,7 @@ void tst_Storekeeper::uploadCountInBackground()
     count = jobs->uploadCount(QStringLiteral("alice"));
     QVERIFY(count.isFinished());
     QCOMPARE(count.result(), 4);
-    QVERIFY(!resultOf(jobs->insertLesson(lessonData(QStringLiteral("M"), {}), {})).isEmpty());
+    QVERIFY(!resultOf(jobs->insertLesson(lessonData(QStringLiteral("M"), {}), {})).id.isEmpty());
     count = jobs->uploadCount(QStringLiteral("alice"));
     // A change while it is counted: what it found is not kept.
     QVERIFY(f->exec(QStringLiteral("UPDATE m SET dul = 1 WHERE lmid = %1").arg(a.toLongLong())));
@@ -351,17 +380,17 @@ void tst_Storekeeper::sameExerciseStoredOnce()
             QVERIFY(lock.open());
             QVERIFY(QSqlQuery(lock).exec(QStringLiteral("BEGIN IMMEDIATE")));
             const std::unique_ptr<ZoExercise> e(downloadedExercise(true));
-            QList<QFuture<QString>> jobs;
+            QList<QFuture<IDbBackground::Written>> jobs;
             for (int i = 0; i < writes; ++i)
                 jobs << dbBackgroundOf(store)->insertExercise(*e);
             // Each job has begun by now and waits for the lock.
             QTest::qWait(300);
-            for (const QFuture<QString>& job : jobs)
+            for (const QFuture<IDbBackground::Written>& job : jobs)
                 QVERIFY(!job.isFinished());
             QVERIFY(QSqlQuery(lock).exec(QStringLiteral("COMMIT")));
             lock.close();
-            for (const QFuture<QString>& job : jobs)
-                ids << resultOf(job);
+            for (const QFuture<IDbBackground::Written>& job : jobs)
+                ids << resultOf(job).id;
         }
         QSqlDatabase::removeDatabase(QStringLiteral("lock"));
         ids.removeAll(QString());
@@ -406,7 +435,7 @@ void tst_Storekeeper::backgroundExerciseAsInsert()
         const std::unique_ptr<ZoExercise> e(downloadedExercise(translations));
         QString id;
         if (background)
-            id = resultOf(dbBackgroundOf(store)->insertExercise(*e));
+            id = resultOf(dbBackgroundOf(store)->insertExercise(*e)).id;
         else if (store->insertExercise(QStringLiteral("Exercise"), e.get()) == 1)
             id = e->id();
         QCOMPARE(!id.isEmpty(), stored);

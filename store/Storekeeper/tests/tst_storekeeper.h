@@ -103,7 +103,8 @@ private slots:
     // background jobs
     void backgroundJobsAnswerAsTheirCalls_data();
     void backgroundJobsAnswerAsTheirCalls();
-    void backgroundLessonOnReadOnlyStore();
+    void backgroundWriteKeepsItsCause_data();
+    void backgroundWriteKeepsItsCause();
     void backgroundLessonKeepsStoredMembers_data();
     void backgroundLessonKeepsStoredMembers();
     void rowsReadAgainAfterBackgroundWrite();
