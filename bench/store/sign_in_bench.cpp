@@ -7,7 +7,11 @@
 // Goal at every size: from sign-in the window is never silent 100 ms, and the
 // sign-in's count and the first type-ahead once the rows are taken up answer
 // within 100 ms; the count for the owner of every exercise, made in the
-// background, never keeps the window silent 100 ms; exit status 0 when held.
+// background, never keeps the window silent 100 ms; with a job of the store
+// writing during the read and two writing back to back after it, the first
+// type-ahead after them within 10 ms of the next one (no write between);
+// exit status 0 when held.
+#include "BenchExercises.h"
 #include "BenchStoreFile.h"
 #include "Heartbeat.h"
 #include "IDbBackground.h"
@@ -17,6 +21,7 @@
 #include "TestTree.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFuture>
@@ -53,6 +58,25 @@ double typeAhead(IDbManager* store, const QString& fragment, int* count)
             model->data(model->index(row, column));
     }
     return timer.nsecsElapsed() / 1e6;
+}
+
+// Runs the window's loop until done() or limitMs.
+void runLoopUntil(const std::function<bool()>& done, double limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+template <class T>
+bool allFinished(const QList<QFuture<T>>& futures)
+{
+    for (const QFuture<T>& future : futures) {
+        if (!future.isFinished())
+            return false;
+    }
+    return true;
 }
 
 bool runSize(int size, bool* held)
@@ -201,6 +225,51 @@ bool runSize(int size, bool* held)
                .arg(Heartbeat::GoalMs, 0, 'f', 0)
                .arg(QLatin1String(Heartbeat::verdict(ownerHeld)))
         << Qt::endl;
+
+    // A job of the store writes while the rows are read at sign-in (a
+    // download stored), two write back to back once they are in (another
+    // download and a lesson): the rows follow them, so the first type-ahead
+    // after them costs what the next one does.
+    double afterJobs = -1;
+    double noWrite = -1;
+    double jobsSilence = 0;
+    int wholeReads = -1;
+    ok = ok && session([&](IDbManager* s) {
+             IDbBackground* jobs = dbBackgroundOf(s);
+             auto* object = dynamic_cast<QObject*>(s);
+             if (!jobs || !object)
+                 return;
+             Heartbeat watch(1);
+             s->uploadableCount(kLearner);
+             QList<QFuture<IDbBackground::Written>> written{jobs->insertExercise(
+                 BenchExercises::exercise(QStringLiteral("during"), QStringLiteral("English"), -1))};
+             auto loading = [object] { return object->property("exerciseRowsLoading").toBool(); };
+             runLoopUntil([&] { return allFinished(written) && !loading(); }, 120000);
+             written = {jobs->insertExercise(
+                            BenchExercises::exercise(QStringLiteral("after"), QStringLiteral("English"), -2)),
+                        jobs->insertLesson({{QStringLiteral("Title"), QStringLiteral("after")},
+                                            {QStringLiteral("Username"), kUser}},
+                                           {})};
+             runLoopUntil([&] { return allFinished(written) && !loading(); }, 120000);
+             watch.stop();
+             jobsSilence = watch.longest();
+             afterJobs = typeAhead(s, fragment, &count);
+             noWrite = typeAhead(s, fragment, &count);
+             wholeReads = object->property("exerciseWholeReads").toInt();
+         });
+    const bool jobsHeld = afterJobs >= 0 && afterJobs - noWrite <= 10 && wholeReads == 0;
+    *held = *held && jobsHeld;
+    out << QStringLiteral("  a job writing during the read, two back to back after it: the first type-ahead after "
+                          "them %1 ms, the next %2 ms (%3 rows), %4 whole reads on the window's thread, the "
+                          "window's longest silence meanwhile %5 ms; goal: the first within 10 ms of the next: %6")
+               .arg(afterJobs, 0, 'f', 1)
+               .arg(noWrite, 0, 'f', 1)
+               .arg(count)
+               .arg(wholeReads)
+               .arg(jobsSilence, 0, 'f', 1)
+               .arg(QLatin1String(Heartbeat::verdict(jobsHeld)))
+        << Qt::endl;
+
     tree.restore();
     return ok;
 }

@@ -317,6 +317,11 @@ bool Storekeeper::exerciseRowsLoading() const
     return mExerciseIndex && mExerciseIndex->isLoading();
 }
 
+int Storekeeper::exerciseWholeReads() const
+{
+    return mExerciseIndex ? mExerciseIndex->wholeReads() : 0;
+}
+
 void Storekeeper::takeUpExerciseRows()
 {
     if (!mExerciseIndex || !mDatabase.isValid())
@@ -423,7 +428,8 @@ QFuture<QStringList> Storekeeper::exerciseLanguages(QStringList localIds)
 }
 
 template <class Write>
-QFuture<IDbBackground::Written> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write)
+QFuture<IDbBackground::Written> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> helper, bool rowsChanged,
+                                                               const QList<qint64>& exerciseIds, Write write)
 {
     // A store that may not write makes its jobs not write either.
     bool queryOnly = false;
@@ -431,6 +437,14 @@ QFuture<IDbBackground::Written> Storekeeper::writeInBackground(std::shared_ptr<Z
         QSqlQuery query(mDatabase);
         queryOnly = query.exec(QStringLiteral("PRAGMA query_only")) && query.next() && query.value(0).toInt() != 0;
     }
+    struct Ended
+    {
+        Written written;
+        // The highest manifest id before the job wrote; -1 when not known.
+        qint64 lastId = -1;
+    };
+    if (mExerciseIndex && mDatabase.isValid())
+        mExerciseIndex->jobBegins(mDatabase);
     return onOwnConnection(
                fileName(),
                [write, queryOnly](QSqlDatabase database, ZoDbHelper* jobHelper) {
@@ -438,20 +452,26 @@ QFuture<IDbBackground::Written> Storekeeper::writeInBackground(std::shared_ptr<Z
                        QSqlQuery(database).exec(QStringLiteral("PRAGMA query_only = 1"));
                    // The cause of a failure is this job's own.
                    StoreWriteError::clear();
-                   Written written;
-                   written.id = write(database, jobHelper);
-                   if (written.id.isEmpty())
-                       written.cause = StoreWriteError::last();
-                   return written;
+                   Ended ended;
+                   QSqlQuery last(database);
+                   if (last.exec(QStringLiteral("SELECT COALESCE(MAX(lmid), 0) FROM m")) && last.next())
+                       ended.lastId = last.value(0).toLongLong();
+                   last.finish();
+                   ended.written.id = write(database, jobHelper);
+                   if (ended.written.id.isEmpty())
+                       ended.written.cause = StoreWriteError::last();
+                   return ended;
                },
                std::move(helper))
-        .then(this, [this](const Written& written) {
-            // Another connection wrote: the rows kept are read again, not on
-            // this thread. The upload counts see the file changed and are
-            // counted again when next asked for.
-            if (mExerciseIndex && mDatabase.isValid())
+        .then(this, [this, rowsChanged, exerciseIds](const Ended& ended) {
+            // The rows kept follow what the job wrote; when they cannot, they
+            // are read again, not on this thread. The upload counts see the
+            // file changed and are counted again when next asked for.
+            if (mExerciseIndex && mDatabase.isValid()) {
+                mExerciseIndex->jobEnded(mDatabase, rowsChanged, exerciseIds, ended.lastId);
                 mExerciseIndex->readAgainInBackground(mDatabase);
-            return written;
+            }
+            return ended.written;
         });
 }
 
@@ -461,13 +481,14 @@ QFuture<IDbBackground::Written> Storekeeper::insertLesson(QHash<QString, QString
     const ZoDbHelper names;
     const QString languageId = names.languageId(data.value(QStringLiteral("Language")));
     const QString learnerLevelId = names.learnerLevelId(data.value(QStringLiteral("LearnerLevel")));
-    return writeInBackground(std::make_shared<ZoDbHelper>(), [data, members, languageId,
-                                                              learnerLevelId](QSqlDatabase database,
-                                                                              ZoDbHelper* helper) {
-        const std::unique_ptr<ZoLesson> lesson(
-            ZoDbLesson(database, nullptr, helper).insert(data, languageId, learnerLevelId, members, true));
-        return lesson ? lesson->id() : QString();
-    });
+    // A lesson leaves the exercise rows as they are.
+    return writeInBackground(
+        std::make_shared<ZoDbHelper>(), false, {},
+        [data, members, languageId, learnerLevelId](QSqlDatabase database, ZoDbHelper* helper) {
+            const std::unique_ptr<ZoLesson> lesson(
+                ZoDbLesson(database, nullptr, helper).insert(data, languageId, learnerLevelId, members, true));
+            return lesson ? lesson->id() : QString();
+        });
 }
 
 QFuture<IDbBackground::Written> Storekeeper::insertExercise(const ZoExercise& exercise)
@@ -476,7 +497,10 @@ QFuture<IDbBackground::Written> Storekeeper::insertExercise(const ZoExercise& ex
     // resource plug-ins live.
     auto copy = std::make_shared<ZoExercise>(exercise);
     auto helper = std::make_shared<ZoDbHelper>(ZoDbExercise::namesOf(*copy, ZoDbHelper()));
-    return writeInBackground(std::move(helper), [copy](QSqlDatabase database, ZoDbHelper* jobHelper) {
-        return ZoDbExercise(database, nullptr, jobHelper).insert(copy.get()) ? copy->id() : QString();
-    });
+    // An exercise whose id names a stored row is written again under that id.
+    return writeInBackground(std::move(helper), true, oneId(copy->id()),
+                             [copy](QSqlDatabase database, ZoDbHelper* jobHelper) {
+                                 return ZoDbExercise(database, nullptr, jobHelper).insert(copy.get()) ? copy->id()
+                                                                                                      : QString();
+                             });
 }

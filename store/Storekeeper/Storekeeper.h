@@ -20,16 +20,20 @@ class ZoDbHelper;
 // The exercise rows a term search answers from are read in the background
 // after sign-in; while they are, exerciseRowsLoading is true and a term
 // search waits for what is left of the read. exerciseRowsReady() follows
-// once they have been taken up.
+// once they are held.
 //
-// Its background jobs read and write on connections of their own; once a
-// job has written, the exercise rows are read again in the background.
+// Its background jobs read and write on connections of their own; the rows
+// of the exercises a job wrote are read into the kept rows in the background
+// as well (exerciseRowsLoading meanwhile), so no job makes a search read
+// every row.
 class Storekeeper : public QWidget, public IDbManager, public IDbBackground
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID IDbManager_iid)
     Q_INTERFACES(IDbManager IDbBackground)
     Q_PROPERTY(bool exerciseRowsLoading READ exerciseRowsLoading NOTIFY exerciseRowsReady)
+    // How often a search read every exercise row on the window's thread.
+    Q_PROPERTY(int exerciseWholeReads READ exerciseWholeReads)
 public:
     Storekeeper();
     ~Storekeeper() override;
@@ -68,6 +72,7 @@ public:
     QFuture<int> uploadCount(QString userName) override;
 
     bool exerciseRowsLoading() const;
+    int exerciseWholeReads() const;
 
 signals:
     void exerciseRowsReady();
@@ -81,9 +86,11 @@ private:
     // The file of the store's connection, for the connections of its jobs.
     QString fileName() const;
     // Runs write(connection, helper) as a job that may write only when the
-    // store may; the store's kept rows are read again after it.
+    // store may; the store's kept rows follow it: with rowsChanged, those of
+    // the listed exercises and of the exercises it adds are read again.
     template <class Write>
-    QFuture<Written> writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write);
+    QFuture<Written> writeInBackground(std::shared_ptr<ZoDbHelper> helper, bool rowsChanged,
+                                       const QList<qint64>& exerciseIds, Write write);
     // Indexes the store's own statements need beyond those of the schema.
     void addIndexes();
     // Lets go of the connection; also run while the application object is

@@ -254,22 +254,42 @@ void tst_Storekeeper::backgroundLessonKeepsStoredMembers()
     QCOMPARE(storedLesson(store, written).value(QStringLiteral("ExerciseCount")), QString::number(kept.size()));
 }
 
-void tst_Storekeeper::rowsReadAgainAfterBackgroundWrite()
+// The rows a search answers from follow the store's background jobs: a job
+// writing while the rows are read after sign-in, then two writing back to
+// back, are read into them. The rows are said to be in once they are held,
+// and no search reads every row on this thread.
+void tst_Storekeeper::rowsFollowBackgroundWrites()
 {
     IDbManager* store = f->store();
     auto* object = dynamic_cast<QObject*>(store);
-    for (const char* term : {"Apple", "bread", "Cherry"})
-        QVERIFY(!f->addExercise(QString::fromLatin1(term)).isEmpty());
-    const QStringList terms = typeAhead(store);
-    QCOMPARE(terms.size(), 3);
+    IDbBackground* jobs = dbBackgroundOf(store);
+    QVERIFY(object && jobs);
+    QStringList terms{QStringLiteral("Apple"), QStringLiteral("bread"), QStringLiteral("Cherry")};
+    for (const QString& term : terms)
+        QVERIFY(!f->addExercise(term).isEmpty());
     QSignalSpy ready(object, SIGNAL(exerciseRowsReady()));
-    const QString written = resultOf(dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("L"), {}), {})).id;
-    QVERIFY(!written.isEmpty());
-    // The write was another connection's: the rows are read again, not on this thread.
-    QVERIFY(object->property("exerciseRowsLoading").toBool() || ready.count() == 1);
-    QVERIFY(ready.count() == 1 || ready.wait(10000));
-    QVERIFY(!object->property("exerciseRowsLoading").toBool());
+    // Signed in: the count starts the read, and a job writes meanwhile.
+    const QFuture<int> count = jobs->uploadCount(QStringLiteral("alice"));
+    QVERIFY(object->property("exerciseRowsLoading").toBool());
+    const std::unique_ptr<ZoExercise> during(StoreFixture::exercise(QStringLiteral("Damson")));
+    const QString damson = resultOf(jobs->insertExercise(*during)).id;
+    QVERIFY(!damson.isEmpty());
+    QVERIFY(resultOf(count) >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!object->property("exerciseRowsLoading").toBool(), 10000);
+    QVERIFY(ready.count() >= 1);
+    terms << QStringLiteral("Damson");
     QCOMPARE(typeAhead(store), terms);
+
+    const std::unique_ptr<ZoExercise> next(StoreFixture::exercise(QStringLiteral("Elder")));
+    const QFuture<IDbBackground::Written> first = jobs->insertExercise(*next);
+    const QFuture<IDbBackground::Written> second = jobs->insertLesson(lessonData(QStringLiteral("L"), {}), {damson});
+    QVERIFY(!resultOf(first).id.isEmpty());
+    QVERIFY(!resultOf(second).id.isEmpty());
+    // Read into a copy of the rows off this thread, then taken up.
+    QTRY_VERIFY_WITH_TIMEOUT(!object->property("exerciseRowsLoading").toBool(), 10000);
+    terms << QStringLiteral("Elder");
+    QCOMPARE(typeAhead(store), terms);
+    QCOMPARE(object->property("exerciseWholeReads").toInt(), 0);
 }
 
 // A write while another connection (a background job) writes waits for

@@ -94,6 +94,8 @@ private slots:
     void maintainedCopiesMatchStatements();
     void writesDuringBackgroundRead_data();
     void writesDuringBackgroundRead();
+    void jobWritesAreFollowed_data();
+    void jobWritesAreFollowed();
     void searchBeforeBackgroundReadWaits();
     void signInStartsTheRead();
     void takingUpTheReadNeverWaits();
@@ -107,7 +109,7 @@ private slots:
     void backgroundWriteKeepsItsCause();
     void backgroundLessonKeepsStoredMembers_data();
     void backgroundLessonKeepsStoredMembers();
-    void rowsReadAgainAfterBackgroundWrite();
+    void rowsFollowBackgroundWrites();
     void backgroundExerciseAsInsert_data();
     void backgroundExerciseAsInsert();
     void sameExerciseStoredOnce_data();
