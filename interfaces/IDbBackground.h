@@ -42,8 +42,9 @@ public:
     // The members of the stored lesson, in order, as the "EId" values of
     // IDbManager::search("Lesson", {"Id": lessonId}) give them.
     virtual QFuture<QStringList> lessonMembers(QString lessonId) = 0;
-    // IDbManager::uploadableCount(userName); finished at once when the store
-    // knows the count already.
+    // IDbManager::uploadableCount(userName), counted off the caller's thread;
+    // finished at once when the store knows the count for the file as it
+    // stands.
     virtual QFuture<int> uploadCount(QString userName) = 0;
 };
 

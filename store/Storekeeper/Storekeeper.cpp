@@ -97,6 +97,7 @@ void Storekeeper::close()
         mExerciseIndex->clear();
     if (mUploadCounter)
         mUploadCounter->clear();
+    mLessonCounts.clear();
     const bool opened = mDatabase.isValid();
     mDatabase = QSqlDatabase();
     if (opened)
@@ -274,32 +275,43 @@ QFuture<int> Storekeeper::uploadCount(QString userName)
         mExerciseIndex->startLoading(mDatabase);
     int exercises = 0;
     UploadCounter::Marks then;
-    if (mUploadCounter->known(mDatabase, userName, &exercises, &then)) {
-        ZoDbLesson lessons(mDatabase, mStatements.get(), mHelper.get());
-        return QtFuture::makeReadyFuture(uploadSum(exercises, lessons.uploadableCount(userName)));
-    }
+    const bool exercisesKnown = mUploadCounter->known(mDatabase, userName, &exercises, &then);
+    const auto lessons = mLessonCounts.constFind(userName);
+    if (exercisesKnown && lessons != mLessonCounts.constEnd() && lessons->then == then)
+        return QtFuture::makeReadyFuture(uploadSum(exercises, lessons->count));
     // A count of the file as it stands that is being made already is not
     // made twice.
     const auto pending = mPendingCounts.constFind(userName);
     if (pending != mPendingCounts.constEnd() && pending->then == then)
         return pending->count;
-    // The exercises' statement reads every row of the user's: not on this thread.
+    // Each statement may read many rows (every exercise of the user's, every
+    // member of the user's lessons): not on this thread.
     struct Counts
     {
         int exercises = -1;
         int lessons = -1;
     };
-    const QFuture<int> count = onOwnConnection(fileName(), [userName](QSqlDatabase database, ZoDbHelper* helper) {
-                                   return Counts{ZoDbExercise(database, nullptr, helper).uploadableCount(userName),
-                                                 ZoDbLesson(database, nullptr, helper).uploadableCount(userName)};
-                               }).then(this, [this, userName, then](const Counts& counts) {
-        const auto made = mPendingCounts.constFind(userName);
-        if (made != mPendingCounts.constEnd() && made->then == then)
-            mPendingCounts.erase(made);
-        if (mUploadCounter && mDatabase.isValid())
-            mUploadCounter->remember(mDatabase, userName, counts.exercises, then);
-        return uploadSum(counts.exercises, counts.lessons);
-    });
+    const QFuture<int> count =
+        onOwnConnection(fileName(), [userName, exercisesKnown, exercises](QSqlDatabase database, ZoDbHelper* helper) {
+            return Counts{exercisesKnown ? exercises
+                                         : ZoDbExercise(database, nullptr, helper).uploadableCount(userName),
+                          ZoDbLesson(database, nullptr, helper).uploadableCount(userName)};
+        }).then(this, [this, userName, then, exercisesKnown](const Counts& counts) {
+            const auto made = mPendingCounts.constFind(userName);
+            if (made != mPendingCounts.constEnd() && made->then == then)
+                mPendingCounts.erase(made);
+            if (mUploadCounter && mDatabase.isValid()) {
+                if (!exercisesKnown)
+                    mUploadCounter->remember(mDatabase, userName, counts.exercises, then);
+                // Kept while the file stands as it did then.
+                int known = 0;
+                UploadCounter::Marks now;
+                mUploadCounter->known(mDatabase, userName, &known, &now);
+                if (counts.lessons >= 0 && then.dataVersion >= 0 && now == then)
+                    mLessonCounts.insert(userName, {then, counts.lessons});
+            }
+            return uploadSum(counts.exercises, counts.lessons);
+        });
     // A job that had ended already was taken up at once.
     if (!count.isFinished())
         mPendingCounts.insert(userName, {then, count});

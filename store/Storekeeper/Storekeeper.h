@@ -111,4 +111,12 @@ private:
         QFuture<int> count;
     };
     QHash<QString, PendingCount> mPendingCounts;
+    // The users' counts of uploadable lessons, with where the file stood
+    // when each was made.
+    struct LessonCount
+    {
+        UploadCounter::Marks then;
+        int count = -1;
+    };
+    QHash<QString, LessonCount> mLessonCounts;
 };

@@ -355,11 +355,16 @@ void tst_Storekeeper::uploadCountInBackground()
     QCOMPARE(resultOf(jobs->uploadCount(QStringLiteral("bob"))), 1);
     QCOMPARE(resultOf(jobs->uploadCount(QStringLiteral("nobody"))), 0);
 
-    // The store's own write is followed; another connection's is counted anew.
+    // The store's own write is followed for the exercises; the lessons are
+    // counted again, not on this thread, then known.
     f->addExercise(QStringLiteral("D"));
+    count = jobs->uploadCount(QStringLiteral("alice"));
+    QVERIFY(!count.isFinished());
+    QCOMPARE(resultOf(count), 4);
     count = jobs->uploadCount(QStringLiteral("alice"));
     QVERIFY(count.isFinished());
     QCOMPARE(count.result(), 4);
+    // Another connection's write makes both counted anew.
     QVERIFY(!resultOf(jobs->insertLesson(lessonData(QStringLiteral("M"), {}), {})).id.isEmpty());
     count = jobs->uploadCount(QStringLiteral("alice"));
     // A change while it is counted: what it found is not kept.
