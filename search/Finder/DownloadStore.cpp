@@ -161,6 +161,18 @@ QDomElement DownloadStore::exerciseElement(const QString& text, QDomDocument* do
     return element;
 }
 
+QString DownloadStore::termOf(const QDomElement& exercise)
+{
+    const QList<QDomElement> terms = XmlPathMap::childrenNamed(exercise, QStringLiteral("term"));
+    const QList<QDomElement> texts = terms.size() == 1
+                                         ? XmlPathMap::childrenNamed(terms.first(), QStringLiteral("textual_manifest"))
+                                         : QList<QDomElement>();
+    const QList<QDomElement> values = texts.size() == 1
+                                          ? XmlPathMap::childrenNamed(texts.first(), QStringLiteral("manifestValue"))
+                                          : QList<QDomElement>();
+    return values.size() == 1 ? values.first().text().trimmed() : QString();
+}
+
 DownloadFailure DownloadStore::soundRefusal(const ZoExercise& exercise, QString* why)
 {
     const QString path = ContentGate::filePathIn(exercise.mediaPath(), exercise.mediaName());

@@ -43,6 +43,8 @@ public:
     // The exercise element of a downloaded document, read within the reader's
     // limits; null when the document cannot be read.
     static QDomElement exerciseElement(const QString& text, QDomDocument* document);
+    // The term of an exercise element as the peer sends it; empty when none.
+    static QString termOf(const QDomElement& exercise);
     // SoundRefused when the exercise's sound file exists but does not play;
     // *why, when given, gets the reason in the learner's language.
     static DownloadFailure soundRefusal(const ZoExercise& exercise, QString* why = nullptr);

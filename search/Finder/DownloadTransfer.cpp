@@ -4,6 +4,7 @@
 #include "DownloadedSounds.h"
 #include "INetManager.h"
 #include "SearchLog.h"
+#include "WavReader.h"
 #include "XmlPathMap.h"
 #include "ZoTranslation.h"
 
@@ -81,6 +82,7 @@ void DownloadTransfer::startExercise(const ZoExercise& exercise)
     mExercise = exercise;
     mRunning = true;
     mSoundRefusal.clear();
+    mRefusal.clear();
     emit progressMaximum(kDone);
     const QString pid = mExercise.pId();
     if (pid.isEmpty()) {
@@ -113,6 +115,7 @@ void DownloadTransfer::startLesson(const ZoLesson& lesson)
     mLesson = lesson;
     mRunning = true;
     mSoundRefusal.clear();
+    mRefusal.clear();
     mMember = 0;
     mMembers = 0;
     mMemberFailure = {};
@@ -194,9 +197,9 @@ void DownloadTransfer::poll()
         mHighest = status;
         mSinceProgress.restart();
     }
-    if (status == ContentRefused) {
+    if (status == ContentRefused || status == DiskFullHere || status == NotWrittenHere) {
         stopPolling(false);
-        fail(contentRefusal());
+        fail(clientRefusal(status));
         return;
     }
     if (status < 0) {
@@ -423,19 +426,54 @@ bool DownloadTransfer::isStoring() const
     return !mStoringSounds.isEmpty();
 }
 
-DownloadFailure DownloadTransfer::contentRefusal()
+DownloadFailure DownloadTransfer::clientRefusal(int status)
 {
+    const QString reason = mNet ? mNet->getDownloadRefusal(mHandle) : QString();
     const QString text = mNet ? mNet->getDownloadXml(mHandle) : QString();
+    DownloadFailure refusal = DownloadFailure::None;
     if (!text.isEmpty()) {
-        if (glance(text) != DownloadFailure::None)
-            return DownloadFailure::TooManyFields;
+        refusal = glance(text);
         QDomDocument document;
-        const QDomElement element = DownloadStore::exerciseElement(text, &document);
-        const DownloadFailure refusal = element.isNull() ? DownloadFailure::None : DownloadStore::refusalOf(element);
-        if (refusal != DownloadFailure::None)
-            return refusal;
+        const QDomElement element = refusal == DownloadFailure::None ? DownloadStore::exerciseElement(text, &document)
+                                                                     : QDomElement();
+        if (!element.isNull()) {
+            if (mMemberTerm.isEmpty())
+                mMemberTerm = DownloadStore::termOf(element);
+            refusal = DownloadStore::refusalOf(element);
+        }
+    }
+    if (status == DiskFullHere)
+        return DownloadFailure::DiskFull;
+    if (status == NotWrittenHere) {
+        mRefusal = reason;
+        return DownloadFailure::NotWritten;
+    }
+    // What the document shows is said in the program's own words.
+    if (refusal != DownloadFailure::None)
+        return refusal;
+    const QString sound = QStringLiteral("sound: ");
+    if (reason.startsWith(sound)) {
+        mSoundRefusal = localReason(reason.mid(sound.size()));
+        return DownloadFailure::SoundRefused;
+    }
+    if (!reason.isEmpty()) {
+        mRefusal = localReason(reason);
+        return DownloadFailure::Refused;
     }
     return DownloadFailure::SoundRefused;
+}
+
+QString DownloadTransfer::localReason(const QString& reason)
+{
+    // The client's own reasons for refusing a sound, as it words them.
+    static const char* const own[] = {QT_TR_NOOP("the peer does not have it"),
+                                      QT_TR_NOOP("it is longer than the peer said"),
+                                      QT_TR_NOOP("it arrived cut short")};
+    for (const char* text : own) {
+        if (reason == QLatin1String(text))
+            return tr(text);
+    }
+    return WavReader::localReasonOf(reason);
 }
 
 void DownloadTransfer::storeLesson()

@@ -271,7 +271,8 @@ QString ZoDownload::memberRefusal(const DownloadTransfer::MemberFailure& member,
 {
     // A member this computer could not keep was not refused; a reason after
     // it says only what it adds.
-    const bool notStored = reason == DownloadFailure::NotStored || reason == DownloadFailure::DiskFull;
+    const bool notStored = reason == DownloadFailure::NotStored || reason == DownloadFailure::DiskFull
+                           || reason == DownloadFailure::NotWritten;
     const QString what = notStored
                              ? tr("Exercise %1 of %2 in this lesson (\"%3\") could not be stored on this computer.")
                              : tr("Exercise %1 of %2 in this lesson (\"%3\") was refused.");
@@ -313,9 +314,14 @@ QString ZoDownload::textOf(DownloadFailure reason) const
         return tr("The exercise's sound was refused: the peer does not have it, or it is not a WAV sound "
                   "of at most %1 MB.")
             .arg(ContentGate::MaxSoundBytes >> 20);
+    case DownloadFailure::Refused:
+        return tr("The exercise was refused: %1.").arg(mTransfer.refusal());
     case DownloadFailure::DiskFull:
         return tr("The disk is full: what arrived could not be written on this computer, and nothing of it was "
                   "kept. Please free some space on the disk, then download again.");
+    case DownloadFailure::NotWritten:
+        return tr("What arrived could not be written on this computer, and nothing of it was kept: %1.")
+            .arg(mTransfer.refusal());
     case DownloadFailure::TooManyMembers:
         return tr("The lesson has more than %1 exercises.").arg(ContentGate::MaxLessonMembers);
     case DownloadFailure::ListsItself:
