@@ -439,9 +439,18 @@ QFuture<QStringList> Storekeeper::exerciseLanguages(QStringList localIds)
         });
 }
 
-template <class Write>
-QFuture<IDbBackground::Written> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> helper, bool rowsChanged,
-                                                               const QList<qint64>& exerciseIds, Write write)
+IDbBackground::Written Storekeeper::writtenAs(const QString& id)
+{
+    Written written;
+    written.id = id;
+    if (id.isEmpty())
+        written.cause = StoreWriteError::last();
+    return written;
+}
+
+template <class Write, class Result>
+QFuture<Result> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> helper, bool rowsChanged,
+                                               const QList<qint64>& exerciseIds, Write write)
 {
     // A store that may not write makes its jobs not write either.
     bool queryOnly = false;
@@ -451,7 +460,7 @@ QFuture<IDbBackground::Written> Storekeeper::writeInBackground(std::shared_ptr<Z
     }
     struct Ended
     {
-        Written written;
+        Result result;
         // The highest manifest id before the job wrote; -1 when not known.
         qint64 lastId = -1;
     };
@@ -469,9 +478,7 @@ QFuture<IDbBackground::Written> Storekeeper::writeInBackground(std::shared_ptr<Z
                    if (last.exec(QStringLiteral("SELECT COALESCE(MAX(lmid), 0) FROM m")) && last.next())
                        ended.lastId = last.value(0).toLongLong();
                    last.finish();
-                   ended.written.id = write(database, jobHelper);
-                   if (ended.written.id.isEmpty())
-                       ended.written.cause = StoreWriteError::last();
+                   ended.result = write(database, jobHelper);
                    return ended;
                },
                std::move(helper))
@@ -483,7 +490,7 @@ QFuture<IDbBackground::Written> Storekeeper::writeInBackground(std::shared_ptr<Z
                 mExerciseIndex->jobEnded(mDatabase, rowsChanged, exerciseIds, ended.lastId);
                 mExerciseIndex->readAgainInBackground(mDatabase);
             }
-            return ended.written;
+            return ended.result;
         });
 }
 
@@ -499,7 +506,7 @@ QFuture<IDbBackground::Written> Storekeeper::insertLesson(QHash<QString, QString
         [data, members, languageId, learnerLevelId](QSqlDatabase database, ZoDbHelper* helper) {
             const std::unique_ptr<ZoLesson> lesson(
                 ZoDbLesson(database, nullptr, helper).insert(data, languageId, learnerLevelId, members, true));
-            return lesson ? lesson->id() : QString();
+            return writtenAs(lesson ? lesson->id() : QString());
         });
 }
 
@@ -510,9 +517,8 @@ QFuture<IDbBackground::Written> Storekeeper::insertExercise(const ZoExercise& ex
     auto copy = std::make_shared<ZoExercise>(exercise);
     auto helper = std::make_shared<ZoDbHelper>(ZoDbExercise::namesOf(*copy, ZoDbHelper()));
     // An exercise whose id names a stored row is written again under that id.
-    return writeInBackground(std::move(helper), true, oneId(copy->id()),
-                             [copy](QSqlDatabase database, ZoDbHelper* jobHelper) {
-                                 return ZoDbExercise(database, nullptr, jobHelper).insert(copy.get()) ? copy->id()
-                                                                                                      : QString();
-                             });
+    return writeInBackground(
+        std::move(helper), true, oneId(copy->id()), [copy](QSqlDatabase database, ZoDbHelper* jobHelper) {
+            return writtenAs(ZoDbExercise(database, nullptr, jobHelper).insert(copy.get()) ? copy->id() : QString());
+        });
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <type_traits>
 
 class StatementCache;
 class ExerciseIndex;
@@ -86,11 +87,15 @@ private:
     // The file of the store's connection, for the connections of its jobs.
     QString fileName() const;
     // Runs write(connection, helper) as a job that may write only when the
-    // store may; the store's kept rows follow it: with rowsChanged, those of
-    // the listed exercises and of the exercises it adds are read again.
-    template <class Write>
-    QFuture<Written> writeInBackground(std::shared_ptr<ZoDbHelper> helper, bool rowsChanged,
-                                       const QList<qint64>& exerciseIds, Write write);
+    // store may, its cause of failure noted afresh; the store's kept rows
+    // follow it: with rowsChanged, those of the listed exercises and of the
+    // exercises it adds are read again.
+    template <class Write, class Result = std::invoke_result_t<Write, QSqlDatabase, ZoDbHelper*>>
+    QFuture<Result> writeInBackground(std::shared_ptr<ZoDbHelper> helper, bool rowsChanged,
+                                      const QList<qint64>& exerciseIds, Write write);
+    // A write's end as a job hands it on: the stored row's id, or else the
+    // cause noted on the job's thread.
+    static Written writtenAs(const QString& id);
     // Indexes the store's own statements need beyond those of the schema.
     void addIndexes();
     // Lets go of the connection; also run while the application object is
