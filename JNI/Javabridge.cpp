@@ -29,6 +29,7 @@ std::string gSendQueryText;
 std::string gUploadReplyText;
 std::string gDownloadXmlText;
 std::string gTranslationXmlText;
+std::string gDownloadRefusalText;
 
 // The jar comes first: the class-data archive below holds its classes only
 // for a class path that starts as it did when the archive was made.
@@ -380,6 +381,11 @@ const char* getTranslationXml(int handle)
 {
     return textByHandle("getTranslationXML", handle, gTranslationXmlText,
                         "Can't initialize ViredaClientNetwork.getTranslationXml()");
+}
+
+const char* getDownloadRefusal(int handle)
+{
+    return textByHandle("getDownloadRefusal", handle, gDownloadRefusalText, nullptr);
 }
 
 int uploadManifest(const char* xml, const char* kind)

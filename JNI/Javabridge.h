@@ -34,5 +34,8 @@ JAVABRIDGE_EXPORT int getDownloadStatus(int handle);
 JAVABRIDGE_EXPORT int isDownloadXmlDone(int handle);
 JAVABRIDGE_EXPORT const char* getDownloadXml(int handle);
 JAVABRIDGE_EXPORT const char* getTranslationXml(int handle);
+// Why the download was refused or its sound not written (its status -2 to
+// -4), in English; null when it was neither.
+JAVABRIDGE_EXPORT const char* getDownloadRefusal(int handle);
 JAVABRIDGE_EXPORT int cancelDownload(int handle);
 }

@@ -29,6 +29,15 @@ struct ExerciseRemoval
 class IDbBackground
 {
 public:
+    // The end of a write job: the local id of what it stored, empty when
+    // nothing was stored, and then why not when that is known (a
+    // StoreWriteError::Cause of the job's own, whatever other writes met).
+    struct Written
+    {
+        QString id;
+        int cause = 0;
+    };
+
     virtual ~IDbBackground() = default;
     // Of these local ids, those a search by "IdList" finds, in the order
     // given, repeats kept.
@@ -38,11 +47,11 @@ public:
     // IDbManager::insert("Lesson", data) with the members "EId1" onwards
     // given as a list, of which only stored exercises are kept (looked up in
     // the write's own transaction; when none of them is, nothing is stored):
-    // the stored lesson's local id, empty when nothing was stored.
-    virtual QFuture<QString> insertLesson(QHash<QString, QString> data, QStringList members) = 0;
+    // the stored lesson's local id.
+    virtual QFuture<Written> insertLesson(QHash<QString, QString> data, QStringList members) = 0;
     // IDbManager::insertExercise("Exercise", copy of exercise): the stored
-    // exercise's local id, empty when nothing was stored.
-    virtual QFuture<QString> insertExercise(const ZoExercise& exercise) = 0;
+    // exercise's local id.
+    virtual QFuture<Written> insertExercise(const ZoExercise& exercise) = 0;
     // IDbManager::remove("Exercise", localIds) a slice of the list at a time:
     // each slice is one transaction, in which an exercise a lesson holds by
     // then is kept, and each exercise goes whole or not at all. The first
@@ -55,8 +64,9 @@ public:
     // The members of the stored lesson, in order, as the "EId" values of
     // IDbManager::search("Lesson", {"Id": lessonId}) give them.
     virtual QFuture<QStringList> lessonMembers(QString lessonId) = 0;
-    // IDbManager::uploadableCount(userName); finished at once when the store
-    // knows the count already.
+    // IDbManager::uploadableCount(userName), counted off the caller's thread;
+    // finished at once when the store knows the count for the file as it
+    // stands.
     virtual QFuture<int> uploadCount(QString userName) = 0;
 };
 

@@ -48,6 +48,11 @@ public:
     virtual int downloadManifest(QString persistentId, QString kind) = 0;
     virtual int getDownloadStatus(int handle, QString kind) = 0;
     virtual QString getDownloadXml(int handle) = 0;
+    // Why the download of the handle was refused for its content (status -2)
+    // or its sound could not be written here (-3: the disk is full; -4: for
+    // another reason), in English; a sound's refusal is "sound: " followed by
+    // why. Empty when it was neither.
+    virtual QString getDownloadRefusal(int handle) = 0;
     virtual QString getTranslationXml(int handle) = 0;
     virtual ZoExercise exerciseFromXml(XmlPathMap map, ZoDbHelper* lookup) = 0;
     virtual ZoLesson lessonFromXml(XmlPathMap map, ZoDbHelper* lookup) = 0;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QtEndian>
 
 namespace {
@@ -56,10 +57,24 @@ QString tagName(quint16 tag)
     }
 }
 
+// Why a sound does not play: the reasons of the context "WavReader".
 const char* const NotReadable = QT_TRANSLATE_NOOP("WavReader", "it is not a readable file");
 const char* const NotWav = QT_TRANSLATE_NOOP("WavReader", "it is not a WAV sound");
 const char* const FormatCutShort = QT_TRANSLATE_NOOP("WavReader", "its format chunk is cut short");
 const char* const NoSamples = QT_TRANSLATE_NOOP("WavReader", "it holds no samples");
+const char* const ExtensibleCutShort = QT_TRANSLATE_NOOP("WavReader", "its extensible format chunk is cut short");
+const char* const NoChannels = QT_TRANSLATE_NOOP("WavReader", "it has no channels");
+const char* const NoRate = QT_TRANSLATE_NOOP("WavReader", "its sample rate is 0");
+const char* const EncodingUnplayable = QT_TRANSLATE_NOOP("WavReader", "its encoding (%1) does not play");
+const char* const TooManyChannels = QT_TRANSLATE_NOOP("WavReader", "it has %1 channels, more than %2");
+const char* const RateUnplayable = QT_TRANSLATE_NOOP("WavReader", "its sample rate of %1 Hz does not play");
+const char* const FrameMismatch = QT_TRANSLATE_NOOP("WavReader", "its frame size does not match its format");
+const char* const PastSizeLimit = QT_TRANSLATE_NOOP("WavReader", "it is larger than %1 MB");
+const char* const TwoFormats = QT_TRANSLATE_NOOP("WavReader", "it has two format chunks");
+const char* const NoFormat = QT_TRANSLATE_NOOP("WavReader", "it has no format chunk");
+const char* const Reasons[] = {NotReadable,   NotWav,        FormatCutShort,     NoSamples,       ExtensibleCutShort,
+                               NoChannels,    NoRate,        EncodingUnplayable, TooManyChannels, RateUnplayable,
+                               FrameMismatch, PastSizeLimit, TwoFormats,         NoFormat};
 
 WavReader::Sound refused(WavReader::Sound sound, WavReader::Verdict verdict, const char* why,
                          const QStringList& arguments = {})
@@ -96,16 +111,16 @@ Refusal readFormat(const QByteArray& f, WavReader::Sound* sound, WavReader::Verd
     sound->bits = u16(d + 14);
     if (tag == TagExtensible) {
         if (f.size() < 40 || u16(d + 16) < 22)
-            return {QT_TRANSLATE_NOOP("WavReader", "its extensible format chunk is cut short")};
+            return {ExtensibleCutShort};
         tag = u16(d + 24);
         if (QByteArray(d + 26, 14) != QByteArray(SubFormatTail, 14))
             tag = 0xFFFF; // a sub-format of another maker
     }
     sound->formatName = tagName(tag);
     if (sound->channels < 1)
-        return {QT_TRANSLATE_NOOP("WavReader", "it has no channels")};
+        return {NoChannels};
     if (sound->sampleRate <= 0)
-        return {QT_TRANSLATE_NOOP("WavReader", "its sample rate is 0")};
+        return {NoRate};
     *verdict = WavReader::Verdict::Unsupported;
     const int bits = sound->bits;
     if (tag == TagPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
@@ -120,17 +135,15 @@ Refusal readFormat(const QByteArray& f, WavReader::Sound* sound, WavReader::Verd
         const bool known = tag == TagPcm || tag == TagFloat || tag == TagMuLaw || tag == TagALaw;
         if (known)
             sound->formatName += QStringLiteral(", %1 bit").arg(bits);
-        return {QT_TRANSLATE_NOOP("WavReader", "its encoding (%1) does not play"), {sound->formatName}};
+        return {EncodingUnplayable, {sound->formatName}};
     }
     if (sound->channels > WavReader::MaxChannels)
-        return {QT_TRANSLATE_NOOP("WavReader", "it has %1 channels, more than %2"),
-                {QString::number(sound->channels), QString::number(WavReader::MaxChannels)}};
+        return {TooManyChannels, {QString::number(sound->channels), QString::number(WavReader::MaxChannels)}};
     if (sound->sampleRate < WavReader::MinSampleRate || sound->sampleRate > WavReader::MaxSampleRate)
-        return {QT_TRANSLATE_NOOP("WavReader", "its sample rate of %1 Hz does not play"),
-                {QString::number(sound->sampleRate)}};
+        return {RateUnplayable, {QString::number(sound->sampleRate)}};
     *verdict = WavReader::Verdict::NotWav;
     if (sound->blockAlign != sound->channels * bits / 8)
-        return {QT_TRANSLATE_NOOP("WavReader", "its frame size does not match its format")};
+        return {FrameMismatch};
     *verdict = WavReader::Verdict::Playable;
     return {};
 }
@@ -159,6 +172,20 @@ QString WavReader::Sound::localReason() const
     return filled(QCoreApplication::translate("WavReader", reasonSource), reasonArguments);
 }
 
+QString WavReader::localReasonOf(const QString& reason)
+{
+    for (const char* source : Reasons) {
+        // The reason with its %1, %2 standing for any text.
+        QString pattern = QRegularExpression::escape(QString::fromLatin1(source));
+        pattern.replace(QRegularExpression(QStringLiteral("\\\\%\\d")), QStringLiteral("(.+)"));
+        const QRegularExpressionMatch match =
+            QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(reason);
+        if (match.hasMatch())
+            return filled(QCoreApplication::translate("WavReader", source), match.capturedTexts().mid(1));
+    }
+    return reason;
+}
+
 WavReader::Sound WavReader::read(QIODevice* device)
 {
     Sound sound;
@@ -166,8 +193,7 @@ WavReader::Sound WavReader::read(QIODevice* device)
         return refused(sound, Verdict::Unreadable, NotReadable);
     const qint64 size = device->size();
     if (size > ContentGate::MaxSoundBytes)
-        return refused(sound, Verdict::TooLarge, QT_TRANSLATE_NOOP("WavReader", "it is larger than %1 MB"),
-                       {QString::number(ContentGate::MaxSoundBytes >> 20)});
+        return refused(sound, Verdict::TooLarge, PastSizeLimit, {QString::number(ContentGate::MaxSoundBytes >> 20)});
     const QByteArray riff = device->read(12);
     if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
         return refused(sound, Verdict::NotWav, NotWav);
@@ -187,7 +213,7 @@ WavReader::Sound WavReader::read(QIODevice* device)
         const qint64 available = size - body;
         if (id == "fmt ") {
             if (haveFormat)
-                return refused(sound, Verdict::NotWav, QT_TRANSLATE_NOOP("WavReader", "it has two format chunks"));
+                return refused(sound, Verdict::NotWav, TwoFormats);
             if (chunkSize > available)
                 return refused(sound, Verdict::NotWav, FormatCutShort);
             Verdict verdict = Verdict::NotWav;
@@ -207,7 +233,7 @@ WavReader::Sound WavReader::read(QIODevice* device)
         pos = body + chunkSize + (chunkSize & 1);
     }
     if (!haveFormat)
-        return refused(sound, Verdict::NotWav, QT_TRANSLATE_NOOP("WavReader", "it has no format chunk"));
+        return refused(sound, Verdict::NotWav, NoFormat);
     if (dataOffset < 0)
         return refused(sound, Verdict::NoSamples, NoSamples);
     const qint64 available = size - dataOffset;

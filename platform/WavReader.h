@@ -56,6 +56,9 @@ public:
     static Sound read(QIODevice* device);
     // The same for a file, which must be a regular file.
     static Sound readFile(const QString& path);
+    // A reason of this reader in English (as the network client words the
+    // same rule) in the learner's language; any other text as it is.
+    static QString localReasonOf(const QString& reason);
 
     // Lowest and highest sample rate that plays.
     static constexpr int MinSampleRate = 1000;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "IDbBackground.h"
+#include "StoreWriteError.h"
+
 #include <QCoreApplication>
 #include <QFuture>
 #include <QString>
@@ -20,10 +23,12 @@ public:
     static bool write(IDbManager* store, const ZoLesson& lesson);
     // The same with the members given as a list in place of the lesson's
     // own, on a thread and a connection of the store's own when it has them,
-    // else at once; the future says whether the lesson was stored.
-    static QFuture<bool> writeInBackground(IDbManager* store, const ZoLesson& lesson, const QStringList& members);
+    // else at once; the future gives the stored lesson's id, or the cause of
+    // this write's failure.
+    static QFuture<IDbBackground::Written> writeInBackground(IDbManager* store, const ZoLesson& lesson,
+                                                             const QStringList& members);
 
-    // Tells the learner that the last write failed, with the cause when it is
+    // Tells the learner that a write failed, with its cause when that is
     // known (a full disk, a read-only database).
-    static void sayWhyNot(QWidget* parent, const QString& title);
+    static void sayWhyNot(QWidget* parent, const QString& title, StoreWriteError::Cause cause);
 };

@@ -3,11 +3,10 @@
 #include <QSqlError>
 #include <QStorageInfo>
 
-#include <atomic>
-
 namespace {
 
-std::atomic<int> gLast{StoreWriteError::None};
+// Each thread's own: a background job's failure is not another write's.
+thread_local StoreWriteError::Cause tLast = StoreWriteError::None;
 
 // Below this the next write of a recording or a page can fail.
 const qint64 kNearlyFull = 256 * 1024;
@@ -19,28 +18,32 @@ void StoreWriteError::note(const QSqlError& error)
     // The primary SQLite result code is the low byte of the extended one.
     const int code = error.nativeErrorCode().toInt() & 0xff;
     if (code == 13) // SQLITE_FULL
-        gLast = DiskFull;
+        tLast = DiskFull;
     else if (code == 8 || code == 3) // SQLITE_READONLY, SQLITE_PERM
-        gLast = ReadOnly;
+        tLast = ReadOnly;
     else if (code == 10) // SQLITE_IOERR: a write that found no space is one of these
-        gLast = Other;
-    else if (gLast == None && error.type() != QSqlError::NoError)
-        gLast = Other;
+        tLast = Other;
+    else if (tLast == None && error.type() != QSqlError::NoError)
+        tLast = Other;
 }
 
 void StoreWriteError::clear()
 {
-    gLast = None;
+    tLast = None;
 }
 
 StoreWriteError::Cause StoreWriteError::last()
 {
-    return Cause(gLast.load());
+    return tLast;
 }
 
 StoreWriteError::Cause StoreWriteError::explain(const QString& folder)
 {
-    const Cause noted = last();
+    return explain(folder, last());
+}
+
+StoreWriteError::Cause StoreWriteError::explain(const QString& folder, Cause noted)
+{
     if (noted == DiskFull || noted == ReadOnly)
         return noted;
     QStorageInfo storage(folder);

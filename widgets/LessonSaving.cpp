@@ -12,16 +12,18 @@ bool LessonSaving::save(QWidget* parent, const QString& title, IDbManager* store
                         const QStringList& members)
 {
     const QPointer<QWidget> shown(parent);
-    bool saved = false;
+    IDbBackground::Written written;
     {
         // One transaction: no steps, no Abort halfway.
         WorkProgress progress(parent, title, tr("Saving Lesson..."), 0);
-        const QFuture<bool> saving = LessonStore::writeInBackground(store, lesson, members);
+        const QFuture<IDbBackground::Written> saving = LessonStore::writeInBackground(store, lesson, members);
         runEventsUntilDone(saving);
-        saved = saving.resultCount() > 0 && saving.result();
+        if (saving.resultCount() > 0)
+            written = saving.result();
     }
+    const bool saved = !written.id.isEmpty();
     if (!saved && shown)
-        LessonStore::sayWhyNot(shown, title);
+        LessonStore::sayWhyNot(shown, title, StoreWriteError::Cause(written.cause));
     return saved;
 }
 

@@ -53,6 +53,7 @@ QList<QByteArray> BridgeApi::exportNames()
             "isDownloadXmlDone",
             "getDownloadXml",
             "getTranslationXml",
+            "getDownloadRefusal",
             "cancelDownload"};
 }
 
@@ -88,7 +89,8 @@ QByteArray BridgeApi::call(const QByteArray& name, const QList<QByteArray>& args
     if (name == "cancelDownload" || name == "getDownloadStatus" || name == "getUploadStatus"
         || name == "isUploadXmlDone" || name == "isDownloadXmlDone")
         return QByteArray::number(reinterpret_cast<HandleIntFn>(f)(handle));
-    if (name == "getUploadReply" || name == "getDownloadXml" || name == "getTranslationXml")
+    if (name == "getUploadReply" || name == "getDownloadXml" || name == "getTranslationXml"
+        || name == "getDownloadRefusal")
         return text(reinterpret_cast<HandleTextFn>(f)(handle));
     if (name == "sendMessage" || name == "sendQuery") {
         const QByteArray a = arg(args, 0);

@@ -32,6 +32,8 @@ void BridgeCases::addNotStartedRows()
     QTest::newRow("getUploadReply") << QByteArray("getUploadReply") << QByteArrayList{"3"} << QByteArray("null");
     QTest::newRow("getDownloadXml") << QByteArray("getDownloadXml") << QByteArrayList{"3"} << QByteArray("null");
     QTest::newRow("getTranslationXml") << QByteArray("getTranslationXml") << QByteArrayList{"3"} << QByteArray("null");
+    QTest::newRow("getDownloadRefusal") << QByteArray("getDownloadRefusal") << QByteArrayList{"3"}
+                                        << QByteArray("null");
     QTest::newRow("sendMessage") << QByteArray("sendMessage") << QByteArrayList{"<m/>"} << QByteArray("null");
     QTest::newRow("sendQuery") << QByteArray("sendQuery") << QByteArrayList{"<q/>"} << QByteArray("null");
     QTest::newRow("downloadExercise") << QByteArray("downloadExercise") << QByteArrayList{"p1"} << QByteArray("-1");
@@ -73,6 +75,8 @@ void BridgeCases::addMissingMethodRows()
     QTest::newRow("getTranslationXml") << QByteArray("getTranslationXml") << QByteArrayList{"3"} << QByteArray("null")
                                        << QByteArray("Can't initialize ViredaClientNetwork.getTranslationXml()\n")
                                        << QByteArray();
+    QTest::newRow("getDownloadRefusal") << QByteArray("getDownloadRefusal") << QByteArrayList{"3"} << QByteArray("null")
+                                        << QByteArray() << QByteArray();
     QTest::newRow("sendMessage") << QByteArray("sendMessage") << QByteArrayList{"<m/>"} << QByteArray("null")
                                  << QByteArray("\n-=sendMessage()=-\n<m/>\n-=End of sendMessage()=-\n"
                                                "GetMethodID failed for sendMessage\n")

@@ -112,9 +112,11 @@ void BridgeScriptedTest::textExports_data()
     QTest::newRow("getTranslationXml calls getTranslationXML")
         << QByteArray("getTranslationXml") << 7 << QByteArray("text:translation-xml:7");
     QTest::newRow("getUploadReply") << QByteArray("getUploadReply") << 7 << QByteArray("text:upload-reply:7");
+    QTest::newRow("getDownloadRefusal") << QByteArray("getDownloadRefusal") << 7 << QByteArray("text:refusal:7");
     QTest::newRow("getDownloadXml null") << QByteArray("getDownloadXml") << -1 << QByteArray("null");
     QTest::newRow("getTranslationXml null") << QByteArray("getTranslationXml") << -1 << QByteArray("null");
     QTest::newRow("getUploadReply null") << QByteArray("getUploadReply") << -1 << QByteArray("null");
+    QTest::newRow("getDownloadRefusal null") << QByteArray("getDownloadRefusal") << -1 << QByteArray("null");
 }
 
 void BridgeScriptedTest::textExports()

@@ -7,7 +7,12 @@
 // Goal at every size: from sign-in the window is never silent 100 ms, and the
 // sign-in's count and the first type-ahead once the rows are taken up answer
 // within 100 ms; the count for the owner of every exercise, made in the
-// background, never keeps the window silent 100 ms; exit status 0 when held.
+// background, never keeps the window silent 100 ms; with a job of the store
+// writing during the read and two writing back to back after it, the first
+// type-ahead after them within 10 ms of the next one (no write between); a
+// learner whose lesson holds up to 100,000 of the exercises signing in again
+// with the window never silent 100 ms; exit status 0 when held.
+#include "BenchExercises.h"
 #include "BenchStoreFile.h"
 #include "Heartbeat.h"
 #include "IDbBackground.h"
@@ -17,10 +22,13 @@
 #include "TestTree.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTextStream>
 #include <QTimer>
@@ -53,6 +61,25 @@ double typeAhead(IDbManager* store, const QString& fragment, int* count)
             model->data(model->index(row, column));
     }
     return timer.nsecsElapsed() / 1e6;
+}
+
+// Runs the window's loop until done() or limitMs.
+void runLoopUntil(const std::function<bool()>& done, double limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+template <class T>
+bool allFinished(const QList<QFuture<T>>& futures)
+{
+    for (const QFuture<T>& future : futures) {
+        if (!future.isFinished())
+            return false;
+    }
+    return true;
 }
 
 bool runSize(int size, bool* held)
@@ -200,6 +227,107 @@ bool runSize(int size, bool* held)
                .arg(ownerSilence, 0, 'f', 1)
                .arg(Heartbeat::GoalMs, 0, 'f', 0)
                .arg(QLatin1String(Heartbeat::verdict(ownerHeld)))
+        << Qt::endl;
+
+    // A job of the store writes while the rows are read at sign-in (a
+    // download stored), two write back to back once they are in (another
+    // download and a lesson): the rows follow them, so the first type-ahead
+    // after them costs what the next one does.
+    double afterJobs = -1;
+    double noWrite = -1;
+    double jobsSilence = 0;
+    int wholeReads = -1;
+    ok = ok && session([&](IDbManager* s) {
+             IDbBackground* jobs = dbBackgroundOf(s);
+             auto* object = dynamic_cast<QObject*>(s);
+             if (!jobs || !object)
+                 return;
+             Heartbeat watch(1);
+             s->uploadableCount(kLearner);
+             QList<QFuture<IDbBackground::Written>> written{jobs->insertExercise(
+                 BenchExercises::exercise(QStringLiteral("during"), QStringLiteral("English"), -1))};
+             auto loading = [object] { return object->property("exerciseRowsLoading").toBool(); };
+             runLoopUntil([&] { return allFinished(written) && !loading(); }, 120000);
+             written = {jobs->insertExercise(
+                            BenchExercises::exercise(QStringLiteral("after"), QStringLiteral("English"), -2)),
+                        jobs->insertLesson({{QStringLiteral("Title"), QStringLiteral("after")},
+                                            {QStringLiteral("Username"), kUser}},
+                                           {})};
+             runLoopUntil([&] { return allFinished(written) && !loading(); }, 120000);
+             watch.stop();
+             jobsSilence = watch.longest();
+             afterJobs = typeAhead(s, fragment, &count);
+             noWrite = typeAhead(s, fragment, &count);
+             wholeReads = object->property("exerciseWholeReads").toInt();
+         });
+    const bool jobsHeld = afterJobs >= 0 && afterJobs - noWrite <= 10 && wholeReads == 0;
+    *held = *held && jobsHeld;
+    out << QStringLiteral("  a job writing during the read, two back to back after it: the first type-ahead after "
+                          "them %1 ms, the next %2 ms (%3 rows), %4 whole reads on the window's thread, the "
+                          "window's longest silence meanwhile %5 ms; goal: the first within 10 ms of the next: %6")
+               .arg(afterJobs, 0, 'f', 1)
+               .arg(noWrite, 0, 'f', 1)
+               .arg(count)
+               .arg(wholeReads)
+               .arg(jobsSilence, 0, 'f', 1)
+               .arg(QLatin1String(Heartbeat::verdict(jobsHeld)))
+        << Qt::endl;
+
+    // The learner signs in, out and in again, owning a lesson of up to
+    // 100,000 of the exercises; the second time also after a write of the
+    // store's own between.
+    const int members = std::min(size, 100000);
+    double againCall = -1;
+    double againSilence = -1;
+    double againArrived = -1;
+    double changedCall = -1;
+    double changedSilence = -1;
+    ok = ok && session([&](IDbManager* s) {
+             IDbBackground* jobs = dbBackgroundOf(s);
+             if (!jobs)
+                 return;
+             QHash<QString, QString> lesson{{QStringLiteral("Title"), QStringLiteral("every word")},
+                                            {QStringLiteral("Username"), kLearner}};
+             QSqlQuery ids(QSqlDatabase::database());
+             ids.exec(QStringLiteral("SELECT mlmid FROM tm WHERE tmttmtid = 2 ORDER BY mlmid LIMIT %1").arg(members));
+             for (int n = 1; ids.next(); ++n)
+                 lesson.insert(QStringLiteral("EId%1").arg(n), ids.value(0).toString());
+             const std::unique_ptr<QObject> stored(s->insert(QStringLiteral("Lesson"), lesson));
+             if (!stored)
+                 return;
+             auto signIn = [&](double* call, double* silence, double* arrived) {
+                 Heartbeat watch(1);
+                 QElapsedTimer timer;
+                 timer.start();
+                 const QFuture<int> future = jobs->uploadCount(kLearner);
+                 *call = timer.nsecsElapsed() / 1e6;
+                 runLoopUntil([&] { return future.isFinished(); }, 60000);
+                 if (arrived)
+                     *arrived = timer.nsecsElapsed() / 1e6;
+                 watch.stop();
+                 *silence = std::max(*call, watch.longest());
+             };
+             double first = 0;
+             double firstSilence = 0;
+             signIn(&first, &firstSilence, nullptr);
+             signIn(&againCall, &againSilence, &againArrived);
+             ZoExercise own = BenchExercises::exercise(QStringLiteral("between"), QStringLiteral("English"), -3);
+             s->insertExercise(QStringLiteral("Exercise"), &own);
+             signIn(&changedCall, &changedSilence, nullptr);
+         });
+    const bool againHeld = againCall >= 0 && againSilence < Heartbeat::GoalMs && changedSilence < Heartbeat::GoalMs;
+    *held = *held && againHeld;
+    out << QStringLiteral("  signing in again, a lesson of %1 exercises: the count's call %2 ms, in after %3 ms, the "
+                          "window's longest silence %4 ms; after a write between: the call %5 ms, the longest "
+                          "silence %6 ms; goal: never silent %7 ms: %8")
+               .arg(members)
+               .arg(againCall, 0, 'f', 1)
+               .arg(againArrived, 0, 'f', 1)
+               .arg(againSilence, 0, 'f', 1)
+               .arg(changedCall, 0, 'f', 1)
+               .arg(changedSilence, 0, 'f', 1)
+               .arg(Heartbeat::GoalMs, 0, 'f', 0)
+               .arg(QLatin1String(Heartbeat::verdict(againHeld)))
         << Qt::endl;
     tree.restore();
     return ok;

@@ -325,6 +325,12 @@ QString Courier::getDownloadXml(int handle)
     return mBridge ? mBridge->text("getDownloadXml", handle) : QString();
 }
 
+QString Courier::getDownloadRefusal(int handle)
+{
+    awaitStart();
+    return mBridge ? mBridge->text("getDownloadRefusal", handle) : QString();
+}
+
 QString Courier::getTranslationXml(int handle)
 {
     awaitStart();

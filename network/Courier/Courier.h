@@ -63,6 +63,7 @@ public:
     int downloadManifest(QString persistentId, QString kind) override;
     int getDownloadStatus(int handle, QString kind) override;
     QString getDownloadXml(int handle) override;
+    QString getDownloadRefusal(int handle) override;
     QString getTranslationXml(int handle) override;
     ZoExercise exerciseFromXml(XmlPathMap map, ZoDbHelper* lookup) override;
     ZoLesson lessonFromXml(XmlPathMap map, ZoDbHelper* lookup) override;

@@ -18,6 +18,12 @@ enum class DownloadFailure {
     OtherExercise,
     // The sound is missing, too large or not a WAV sound.
     SoundRefused,
+    // The network client refused what arrived for a reason it gives.
+    Refused,
+    // The disk is full: what arrived could not be written on this computer.
+    DiskFull,
+    // What arrived could not be written on this computer for another reason.
+    NotWritten,
     TooManyMembers,
     ListsItself,
 };

@@ -4,6 +4,7 @@
 #include "ContentGate.h"
 #include "IDbBackground.h"
 #include "IDbManager.h"
+#include "StoreWriteError.h"
 #include "WavReader.h"
 #include "XmlPathMap.h"
 #include "ZoExercise.h"
@@ -160,6 +161,18 @@ QDomElement DownloadStore::exerciseElement(const QString& text, QDomDocument* do
     return element;
 }
 
+QString DownloadStore::termOf(const QDomElement& exercise)
+{
+    const QList<QDomElement> terms = XmlPathMap::childrenNamed(exercise, QStringLiteral("term"));
+    const QList<QDomElement> texts = terms.size() == 1
+                                         ? XmlPathMap::childrenNamed(terms.first(), QStringLiteral("textual_manifest"))
+                                         : QList<QDomElement>();
+    const QList<QDomElement> values = texts.size() == 1
+                                          ? XmlPathMap::childrenNamed(texts.first(), QStringLiteral("manifestValue"))
+                                          : QList<QDomElement>();
+    return values.size() == 1 ? values.first().text().trimmed() : QString();
+}
+
 DownloadFailure DownloadStore::soundRefusal(const ZoExercise& exercise, QString* why)
 {
     const QString path = ContentGate::filePathIn(exercise.mediaPath(), exercise.mediaName());
@@ -241,13 +254,26 @@ int DownloadStore::storeExercise(ZoExercise* exercise)
     return storedIdOf(*exercise);
 }
 
-QFuture<QString> DownloadStore::beginStoring(ZoExercise* exercise)
+QFuture<IDbBackground::Written> DownloadStore::beginStoring(ZoExercise* exercise)
 {
     IDbBackground* jobs = dbBackgroundOf(mStore);
-    if (!jobs)
-        return QtFuture::makeReadyFuture(QString::number(storeExercise(exercise)));
-    prepare(exercise);
-    return jobs->insertExercise(*exercise);
+    if (jobs) {
+        prepare(exercise);
+        return jobs->insertExercise(*exercise);
+    }
+    StoreWriteError::clear();
+    IDbBackground::Written written;
+    const int id = storeExercise(exercise);
+    if (id > 0)
+        written.id = QString::number(id);
+    else
+        written.cause = StoreWriteError::last();
+    return QtFuture::makeReadyFuture(written);
+}
+
+DownloadFailure DownloadStore::failureOf(int cause)
+{
+    return cause == StoreWriteError::DiskFull ? DownloadFailure::DiskFull : DownloadFailure::NotStored;
 }
 
 int DownloadStore::storedIdOf(const ZoExercise& exercise) const
@@ -260,10 +286,11 @@ DownloadFailure DownloadStore::storeLesson(ZoLesson* lesson)
     lesson->setLanguage(mHelper.languageName(lesson->language()));
     lesson->setLearnerLevel(mHelper.learnerLevelName(lesson->learnerLevel()));
     lesson->dump();
+    StoreWriteError::clear();
     const std::unique_ptr<QObject> stored(mStore ? mStore->insert(QStringLiteral("Lesson"), lesson->toHash())
                                                  : nullptr);
     if (!stored || !isLessonStored(lesson->pId()))
-        return DownloadFailure::NotStored;
+        return failureOf(StoreWriteError::last());
     return DownloadFailure::None;
 }
 
@@ -287,6 +314,12 @@ bool DownloadStore::takeStoredCopy(ZoExercise* exercise) const
     exercise->assign(*stored);
     exercise->dump();
     return true;
+}
+
+QString DownloadStore::storedSoundOf(const ZoExercise& exercise) const
+{
+    ZoExercise stored(exercise);
+    return takeStoredCopy(&stored) ? stored.mediaName() : QString();
 }
 
 ZoDbHelper* DownloadStore::lookup()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DownloadFailure.h"
+#include "IDbBackground.h"
 #include "ZoDbHelper.h"
 
 #include <QFuture>
@@ -42,6 +43,8 @@ public:
     // The exercise element of a downloaded document, read within the reader's
     // limits; null when the document cannot be read.
     static QDomElement exerciseElement(const QString& text, QDomDocument* document);
+    // The term of an exercise element as the peer sends it; empty when none.
+    static QString termOf(const QDomElement& exercise);
     // SoundRefused when the exercise's sound file exists but does not play;
     // *why, when given, gets the reason in the learner's language.
     static DownloadFailure soundRefusal(const ZoExercise& exercise, QString* why = nullptr);
@@ -58,16 +61,23 @@ public:
     int storeExercise(ZoExercise* exercise);
     // Stores it as storeExercise() does, off the window's thread when the
     // store has background jobs; once the future has ended, storedIdOf()
-    // gives what storeExercise() would have.
-    QFuture<QString> beginStoring(ZoExercise* exercise);
+    // gives what storeExercise() would have, and the future why a write that
+    // stored nothing failed.
+    QFuture<IDbBackground::Written> beginStoring(ZoExercise* exercise);
+    // The failure of a write that stored nothing, by its cause (a
+    // StoreWriteError::Cause): DiskFull or NotStored.
+    static DownloadFailure failureOf(int cause);
     int storedIdOf(const ZoExercise& exercise) const;
     // Stores a lesson whose members are stored (their local ids in order),
-    // with its language and learner level by name.
+    // with its language and learner level by name; DiskFull or NotStored
+    // when it was not stored.
     DownloadFailure storeLesson(ZoLesson* lesson);
     // Gives a stored lesson the local ids of its stored members.
     void takeStoredMembers(ZoLesson* lesson) const;
     // Replaces the exercise by its stored copy, with its local id; false when none.
     bool takeStoredCopy(ZoExercise* exercise) const;
+    // The sound the stored copy of the exercise names; empty when none is stored.
+    QString storedSoundOf(const ZoExercise& exercise) const;
 
     // The lookups the network manager reads documents with.
     ZoDbHelper* lookup();

@@ -4,6 +4,7 @@
 #include "DownloadedSounds.h"
 #include "INetManager.h"
 #include "SearchLog.h"
+#include "WavReader.h"
 #include "XmlPathMap.h"
 #include "ZoTranslation.h"
 
@@ -81,6 +82,7 @@ void DownloadTransfer::startExercise(const ZoExercise& exercise)
     mExercise = exercise;
     mRunning = true;
     mSoundRefusal.clear();
+    mRefusal.clear();
     emit progressMaximum(kDone);
     const QString pid = mExercise.pId();
     if (pid.isEmpty()) {
@@ -113,6 +115,7 @@ void DownloadTransfer::startLesson(const ZoLesson& lesson)
     mLesson = lesson;
     mRunning = true;
     mSoundRefusal.clear();
+    mRefusal.clear();
     mMember = 0;
     mMembers = 0;
     mMemberFailure = {};
@@ -194,9 +197,9 @@ void DownloadTransfer::poll()
         mHighest = status;
         mSinceProgress.restart();
     }
-    if (status == ContentRefused) {
+    if (status == ContentRefused || status == DiskFullHere || status == NotWrittenHere) {
         stopPolling(false);
-        fail(contentRefusal());
+        fail(clientRefusal(status));
         return;
     }
     if (status < 0) {
@@ -281,7 +284,7 @@ void DownloadTransfer::exerciseStored()
 {
     DownloadFailure failure = DownloadFailure::None;
     if (mStore.storedIdOf(mExercise) <= 0)
-        failure = DownloadFailure::NotStored;
+        failure = DownloadStore::failureOf(mStoreCause);
     // The study list gets the stored copy, with its local id.
     if (failure == DownloadFailure::None && !mStore.takeStoredCopy(&mExercise))
         failure = DownloadFailure::NotStored;
@@ -289,7 +292,7 @@ void DownloadTransfer::exerciseStored()
         fail(failure);
         return;
     }
-    keepFetched(mExercise.mediaName());
+    keepStored(mExercise.mediaName());
     complete();
 }
 
@@ -317,10 +320,10 @@ void DownloadTransfer::memberStored()
 {
     const int localId = mStore.storedIdOf(mArrivedMember);
     if (localId <= 0) {
-        fail(DownloadFailure::NotStored);
+        fail(DownloadStore::failureOf(mStoreCause));
         return;
     }
-    keepFetched(mArrivedMember.mediaName());
+    keepStored(mStore.storedSoundOf(mArrivedMember));
     qCDebug(lcSearch) << "stored member" << mArrivedMember.pId() << "as" << localId;
     mLesson.addExerciseId(QString::number(localId));
     emit progress(++mMember);
@@ -395,18 +398,22 @@ void DownloadTransfer::store(ZoExercise* target, void (DownloadTransfer::*then)(
     const QString pid = target->pId();
     const bool hasStore = mStore.canStore();
     const QPointer<DownloadTransfer> job(this);
-    auto* watcher = new QFutureWatcher<QString>();
+    auto* watcher = new QFutureWatcher<IDbBackground::Written>();
     connect(watcher, &QFutureWatcherBase::finished, watcher,
             [job, watcher, storing, then, fetched, began, pid, hasStore] {
                 watcher->deleteLater();
                 if (job) {
                     job->mStoringSounds.removeOne(fetched);
                     if (storing == job->mReading && job->mRunning) {
+                        const QFuture<IDbBackground::Written> written = watcher->future();
+                        job->mStoreCause = written.resultCount() > 0 ? written.result().cause : 0;
                         (job.data()->*then)();
                         return;
                     }
                 }
-                if (hasStore && ZoDbHelper().localIdOf(pid) > 0)
+                // Another write may have stored the exercise first, with a
+                // sound of its own: this one stays only when it is named.
+                if (hasStore && ZoDbHelper().isSoundFileStored(fetched))
                     keepSound(fetched);
                 else
                     removeSound(fetched, began, hasStore);
@@ -419,19 +426,54 @@ bool DownloadTransfer::isStoring() const
     return !mStoringSounds.isEmpty();
 }
 
-DownloadFailure DownloadTransfer::contentRefusal()
+DownloadFailure DownloadTransfer::clientRefusal(int status)
 {
+    const QString reason = mNet ? mNet->getDownloadRefusal(mHandle) : QString();
     const QString text = mNet ? mNet->getDownloadXml(mHandle) : QString();
+    DownloadFailure refusal = DownloadFailure::None;
     if (!text.isEmpty()) {
-        if (glance(text) != DownloadFailure::None)
-            return DownloadFailure::TooManyFields;
+        refusal = glance(text);
         QDomDocument document;
-        const QDomElement element = DownloadStore::exerciseElement(text, &document);
-        const DownloadFailure refusal = element.isNull() ? DownloadFailure::None : DownloadStore::refusalOf(element);
-        if (refusal != DownloadFailure::None)
-            return refusal;
+        const QDomElement element = refusal == DownloadFailure::None ? DownloadStore::exerciseElement(text, &document)
+                                                                     : QDomElement();
+        if (!element.isNull()) {
+            if (mMemberTerm.isEmpty())
+                mMemberTerm = DownloadStore::termOf(element);
+            refusal = DownloadStore::refusalOf(element);
+        }
+    }
+    if (status == DiskFullHere)
+        return DownloadFailure::DiskFull;
+    if (status == NotWrittenHere) {
+        mRefusal = reason;
+        return DownloadFailure::NotWritten;
+    }
+    // What the document shows is said in the program's own words.
+    if (refusal != DownloadFailure::None)
+        return refusal;
+    const QString sound = QStringLiteral("sound: ");
+    if (reason.startsWith(sound)) {
+        mSoundRefusal = localReason(reason.mid(sound.size()));
+        return DownloadFailure::SoundRefused;
+    }
+    if (!reason.isEmpty()) {
+        mRefusal = localReason(reason);
+        return DownloadFailure::Refused;
     }
     return DownloadFailure::SoundRefused;
+}
+
+QString DownloadTransfer::localReason(const QString& reason)
+{
+    // The client's own reasons for refusing a sound, as it words them.
+    static const char* const own[] = {QT_TR_NOOP("the peer does not have it"),
+                                      QT_TR_NOOP("it is longer than the peer said"),
+                                      QT_TR_NOOP("it arrived cut short")};
+    for (const char* text : own) {
+        if (reason == QLatin1String(text))
+            return tr(text);
+    }
+    return WavReader::localReasonOf(reason);
 }
 
 void DownloadTransfer::storeLesson()
@@ -486,6 +528,15 @@ void DownloadTransfer::keepFetched(const QString& name)
 {
     mFetched.clear();
     keepSound(name);
+}
+
+void DownloadTransfer::keepStored(const QString& storedSound)
+{
+    // Another write stored the exercise first, with the sound it fetched:
+    // the one this transfer fetched is no one's.
+    if (!mFetched.isEmpty() && !storedSound.isEmpty() && mFetched != storedSound)
+        removeFetched();
+    keepFetched(storedSound);
 }
 
 void DownloadTransfer::keepSound(const QString& name)

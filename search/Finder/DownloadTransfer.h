@@ -29,6 +29,10 @@ public:
     // The status of a transfer the client refused for its content (a sound
     // missing, too large or not a WAV file, or a name that is not plain).
     static constexpr int ContentRefused = -2;
+    // The status of a transfer whose sound the client could not write here:
+    // the disk is full, or for another reason.
+    static constexpr int DiskFullHere = -3;
+    static constexpr int NotWrittenHere = -4;
     // The waits between two looks at a status grow from the first to the last.
     static constexpr int FirstWaitMs = 2;
     static constexpr int LastWaitMs = 200;
@@ -57,9 +61,15 @@ public:
     const ZoExercise& exercise() const;
     // After completion with the local ids of its members.
     const ZoLesson& lesson() const;
-    // After a failure as SoundRefused: why the sound does not play, in the
-    // learner's language; empty when the network client refused it unread.
+    // After a failure as SoundRefused: why the sound was refused, in the
+    // learner's language where it is known there; empty when the network
+    // client gave no reason.
     QString soundRefusal() const { return mSoundRefusal; }
+    // After a failure as Refused or NotWritten: the network client's reason.
+    QString refusal() const { return mRefusal; }
+    // A reason of the network client in the learner's language where it is
+    // known there; any other text as it is.
+    static QString localReason(const QString& reason);
 
     // A lesson that failed on one of its members: which one (counted from
     // 0; -1 when the lesson failed otherwise), of how many, and its term, or
@@ -104,7 +114,10 @@ private:
     // Adds the running transfer's translations to target, then goes on with
     // then; a document that cannot be read fails the job.
     void addTranslations(ZoExercise* target, void (DownloadTransfer::*then)());
-    DownloadFailure contentRefusal();
+    // Why the client ended the running transfer with this status (-2 to
+    // -4), from the reason it gives and the document that came; a lesson's
+    // member is named by its term from that document.
+    DownloadFailure clientRefusal(int status);
     void storeLesson();
     void complete();
     void fail(DownloadFailure reason);
@@ -112,8 +125,11 @@ private:
     // Reads the document of the running transfer: TooManyFields before any of
     // it is parsed; remembers the sound it names as fetched.
     DownloadFailure glance(const QString& text);
-    // The exercise naming the fetched sound is stored: the sound is kept.
+    // The exercise naming that sound is stored: the sound is kept.
     void keepFetched(const QString& name);
+    // The exercise is stored, naming storedSound: that sound is kept, and the
+    // one fetched goes when it is another.
+    void keepStored(const QString& storedSound);
     static void keepSound(const QString& name);
     // Removes the sound the running transfer fetched: a plain name in
     // "Content" written since the transfer began, never a file already there.
@@ -145,6 +161,9 @@ private:
     QDateTime mBegan;
     QString mFetched;
     QString mSoundRefusal;
+    QString mRefusal;
+    // The cause of the last write that stored nothing (a StoreWriteError::Cause).
+    int mStoreCause = 0;
     bool mPolling = false;
     int mHighest = 0;
     int mWaitMs = FirstWaitMs;

@@ -269,13 +269,16 @@ void ZoDownload::transferFailed(DownloadFailure reason)
 
 QString ZoDownload::memberRefusal(const DownloadTransfer::MemberFailure& member, DownloadFailure reason) const
 {
-    // A member this computer could not keep was not refused; no reason after it repeats that.
-    const bool notStored = reason == DownloadFailure::NotStored;
+    // A member this computer could not keep was not refused; a reason after
+    // it says only what it adds.
+    const bool notStored = reason == DownloadFailure::NotStored || reason == DownloadFailure::DiskFull
+                           || reason == DownloadFailure::NotWritten;
     const QString what = notStored
                              ? tr("Exercise %1 of %2 in this lesson (\"%3\") could not be stored on this computer.")
                              : tr("Exercise %1 of %2 in this lesson (\"%3\") was refused.");
     return what.arg(member.index + 1).arg(member.members).arg(member.name)
-           + (notStored ? QString() : QLatin1Char('\n') + textOf(reason)) + QStringLiteral("\n\n")
+           + (reason == DownloadFailure::NotStored ? QString() : QLatin1Char('\n') + textOf(reason))
+           + QStringLiteral("\n\n")
            + tr("Kept on this computer: %1 of the lesson's %2 exercises (those before it). The lesson itself was "
                 "not stored; downloading it again fetches only what is missing.")
                  .arg(member.index)
@@ -311,6 +314,14 @@ QString ZoDownload::textOf(DownloadFailure reason) const
         return tr("The exercise's sound was refused: the peer does not have it, or it is not a WAV sound "
                   "of at most %1 MB.")
             .arg(ContentGate::MaxSoundBytes >> 20);
+    case DownloadFailure::Refused:
+        return tr("The exercise was refused: %1.").arg(mTransfer.refusal());
+    case DownloadFailure::DiskFull:
+        return tr("The disk is full: what arrived could not be written on this computer, and nothing of it was "
+                  "kept. Please free some space on the disk, then download again.");
+    case DownloadFailure::NotWritten:
+        return tr("What arrived could not be written on this computer, and nothing of it was kept: %1.")
+            .arg(mTransfer.refusal());
     case DownloadFailure::TooManyMembers:
         return tr("The lesson has more than %1 exercises.").arg(ContentGate::MaxLessonMembers);
     case DownloadFailure::ListsItself:

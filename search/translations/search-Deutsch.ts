@@ -53,6 +53,12 @@ Nichts davon wird angezeigt. Bitte suchen Sie mit anderen Wörtern.</translation
     <message><source>Network Error.</source><translation>Netzwerkfehler.</translation></message>
 </context>
 <context>
+    <name>DownloadTransfer</name>
+    <message><source>the peer does not have it</source><translation>der Server hat sie nicht</translation></message>
+    <message><source>it is longer than the peer said</source><translation>sie ist länger, als der Server angab</translation></message>
+    <message><source>it arrived cut short</source><translation>sie kam unvollständig an</translation></message>
+</context>
+<context>
     <name>ZoDownload</name>
     <message><source>Download</source><translation>Herunterladen</translation></message>
     <message><source>Cancel</source><translation>Abbrechen</translation></message>
@@ -79,6 +85,9 @@ Nichts davon wird angezeigt. Bitte suchen Sie mit anderen Wörtern.</translation
     <message><source>The lesson lists itself as one of its exercises.</source><translation>Die Lektion nennt sich selbst als eine ihrer Übungen.</translation></message>
     <message><source>Exercise %1 of %2 in this lesson (&quot;%3&quot;) could not be stored on this computer.</source><translation>Übung %1 von %2 dieser Lektion („%3“) konnte auf diesem Computer nicht gespeichert werden.</translation></message>
     <message><source>Exercise %1 of %2 in this lesson (&quot;%3&quot;) was refused.</source><translation>Übung %1 von %2 dieser Lektion („%3“) wurde abgelehnt.</translation></message>
+    <message><source>The exercise was refused: %1.</source><translation>Die Übung wurde abgelehnt: %1.</translation></message>
+    <message><source>The disk is full: what arrived could not be written on this computer, and nothing of it was kept. Please free some space on the disk, then download again.</source><translation>Der Datenträger ist voll: Was ankam, konnte auf diesem Computer nicht geschrieben werden, und nichts davon wurde behalten. Bitte schaffen Sie Platz auf dem Datenträger und laden Sie dann erneut herunter.</translation></message>
+    <message><source>What arrived could not be written on this computer, and nothing of it was kept: %1.</source><translation>Was ankam, konnte auf diesem Computer nicht geschrieben werden, und nichts davon wurde behalten: %1.</translation></message>
     <message><source>Kept on this computer: %1 of the lesson&apos;s %2 exercises (those before it). The lesson itself was not stored; downloading it again fetches only what is missing.</source><translation>Auf diesem Computer behalten: %1 der %2 Übungen der Lektion (die vor ihr). Die Lektion selbst wurde nicht gespeichert; wenn Sie sie erneut herunterladen, wird nur das Fehlende geholt.</translation></message>
 </context>
 </TS>

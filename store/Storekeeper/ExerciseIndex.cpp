@@ -31,13 +31,18 @@ bool readVersion(sqlite3* handle, qint64* dataVersion, qint64* changes)
            && readNumber(handle, "SELECT total_changes()", changes);
 }
 
-// Reads the rows on a connection whose read has begun, then closes it.
+// Reads the rows on a connection whose read has begun, then closes it: all
+// of them, or with a base those of the exercises in ids and above lastId into
+// a copy of it.
 std::shared_ptr<ExerciseSnapshot> readAndClose(sqlite3* reader, const std::function<void()>& hook,
-                                               const std::atomic<bool>* stop)
+                                               const std::atomic<bool>* stop,
+                                               const std::shared_ptr<const ExerciseSnapshot>& base,
+                                               const std::vector<qint64>& ids, qint64 lastId)
 {
     if (hook)
         hook();
-    std::shared_ptr<ExerciseSnapshot> rows = ExerciseSnapshot::load(reader, stop);
+    std::shared_ptr<ExerciseSnapshot> rows = base ? base->withExercisesRead(reader, ids, lastId)
+                                                  : ExerciseSnapshot::load(reader, stop);
     // The type-ahead's own order, made here rather than at the first search.
     if (rows)
         rows->prepareOrder(1);
@@ -81,27 +86,41 @@ bool ExerciseIndex::takeUpLoaded(QSqlDatabase database)
 {
     if (!mLoad || mLoad->rows.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return false;
-    takeLoaded(database);
-    return true;
+    const bool taken = takeLoaded(database, false);
+    // Written to meanwhile: brought up to date off this thread.
+    if (isLoading())
+        return false;
+    if (taken)
+        return true;
+    // Read before the file changed: read again, still off this thread.
+    startLoading(database);
+    return !isLoading();
 }
 
 void ExerciseIndex::startLoading(QSqlDatabase database)
+{
+    if (!mSnapshot)
+        beginRead(database, nullptr, {}, 0);
+}
+
+bool ExerciseIndex::beginRead(QSqlDatabase database, std::shared_ptr<const ExerciseSnapshot> base,
+                              std::vector<qint64> ids, qint64 lastId)
 {
     sqlite3* handle = ZoDbConnection::handle(database);
     // Not inside a transaction of the store's connection: the reader would
     // not see what it wrote so far.
     if (mSnapshot || mLoad || !handle || sqlite3_threadsafe() == 0 || sqlite3_get_autocommit(handle) == 0)
-        return;
+        return false;
     const char* file = sqlite3_db_filename(handle, "main");
     if (!file || !*file)
-        return;
+        return false;
     auto load = std::make_unique<Load>();
     if (!readVersion(handle, &load->dataVersion, &load->changes))
-        return;
+        return false;
     sqlite3* reader = nullptr;
     if (sqlite3_open_v2(file, &reader, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(reader);
-        return;
+        return false;
     }
     sqlite3_busy_timeout(reader, 5000);
     // The read begins here, before the store's next write: the rows are
@@ -109,11 +128,14 @@ void ExerciseIndex::startLoading(QSqlDatabase database)
     if (sqlite3_exec(reader, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
         || !readNumber(reader, "SELECT COALESCE(MAX(lmid), 0) FROM m", &load->lastId)) {
         sqlite3_close(reader);
-        return;
+        return false;
     }
-    // The rows are there for the taking before the callback runs.
+    // The rows are there for the taking before the callback runs. A base is
+    // read only: nothing on this thread touches it while the read runs.
     std::packaged_task<std::shared_ptr<ExerciseSnapshot>()> read(
-        [reader, hook = mLoadHook, stop = load->stop] { return readAndClose(reader, hook, stop.get()); });
+        [reader, hook = mLoadHook, stop = load->stop, base = std::move(base), ids = std::move(ids), lastId] {
+            return readAndClose(reader, hook, stop.get(), base, ids, lastId);
+        });
     load->rows = read.get_future();
     try {
         load->thread = std::thread([read = std::move(read), loaded = mLoadedCallback, stop = load->stop]() mutable {
@@ -124,46 +146,52 @@ void ExerciseIndex::startLoading(QSqlDatabase database)
     } catch (const std::system_error&) {
         sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(reader);
-        return;
+        return false;
     }
     mLoad = std::move(load);
+    return true;
 }
 
 void ExerciseIndex::readAgainInBackground(QSqlDatabase database)
 {
     qint64 dataVersion = 0;
     qint64 changes = 0;
-    if (!mSnapshot || mLoad || !readVersion(ZoDbConnection::handle(database), &dataVersion, &changes)
-        || (dataVersion == mDataVersion && changes == mChanges))
+    if (!mSnapshot || mLoad || mJobs > 0 || !readVersion(ZoDbConnection::handle(database), &dataVersion, &changes)
+        || (sameVersion(dataVersion, mDataVersion) && changes == mChanges))
         return;
     mSnapshot.reset();
     startLoading(database);
 }
 
-void ExerciseIndex::takeLoaded(QSqlDatabase database)
+bool ExerciseIndex::takeLoaded(QSqlDatabase database, bool followHere)
 {
     const std::unique_ptr<Load> load = std::move(mLoad);
     std::shared_ptr<ExerciseSnapshot> rows = load->rows.get();
+    if (!rows)
+        return true;
     sqlite3* handle = ZoDbConnection::handle(database);
     qint64 dataVersion = 0;
     qint64 changes = 0;
-    if (!rows || !load->followed || load->inWrite || !readVersion(handle, &dataVersion, &changes)
-        || dataVersion != load->dataVersion || changes != load->changes)
-        return;
+    if (!load->followed || load->inWrite || !readVersion(handle, &dataVersion, &changes)
+        || !sameVersion(dataVersion, load->dataVersion) || changes != load->changes)
+        return false;
     if (load->rowsWritten) {
+        if (!followHere && beginRead(database, rows, load->ids, load->lastId))
+            return true;
         rows = rows->withExercisesRead(handle, load->ids, load->lastId);
         if (!rows)
-            return;
+            return true;
     }
     mSnapshot = std::move(rows);
     mDataVersion = dataVersion;
     mChanges = changes;
+    return true;
 }
 
 std::shared_ptr<const ExerciseSnapshot> ExerciseIndex::current(QSqlDatabase database)
 {
     if (mLoad)
-        takeLoaded(database);
+        takeLoaded(database, true);
     sqlite3* handle = ZoDbConnection::handle(database);
     if (!handle)
         return nullptr;
@@ -175,7 +203,7 @@ std::shared_ptr<const ExerciseSnapshot> ExerciseIndex::current(QSqlDatabase data
     qint64 dataVersion = 0;
     qint64 changes = 0;
     bool ok = readVersion(handle, &dataVersion, &changes);
-    if (ok && (!mSnapshot || dataVersion != mDataVersion || changes != mChanges)) {
+    if (ok && (!mSnapshot || !sameVersion(dataVersion, mDataVersion) || changes != mChanges)) {
         mSnapshot.reset();
         mSnapshot = ExerciseSnapshot::load(handle);
         ++mWholeReads;
@@ -207,6 +235,7 @@ void ExerciseIndex::clear()
     mDataVersion = -1;
     mChanges = -1;
     mTracking = false;
+    mJobs = 0;
 }
 
 void ExerciseIndex::beforeWrite(QSqlDatabase database)
@@ -220,8 +249,8 @@ void ExerciseIndex::beforeWrite(QSqlDatabase database)
         qint64 lastId = 0;
         if (!load.followed)
             return;
-        if (!readVersion(handle, &dataVersion, &changes) || dataVersion != load.dataVersion || changes != load.changes
-            || !readNumber(handle, "SELECT COALESCE(MAX(lmid), 0) FROM m", &lastId)) {
+        if (!readVersion(handle, &dataVersion, &changes) || !sameVersion(dataVersion, load.dataVersion)
+            || changes != load.changes || !readNumber(handle, "SELECT COALESCE(MAX(lmid), 0) FROM m", &lastId)) {
             load.followed = false;
             return;
         }
@@ -230,8 +259,8 @@ void ExerciseIndex::beforeWrite(QSqlDatabase database)
         load.inWrite = true;
         return;
     }
-    if (!mSnapshot || !readVersion(handle, &dataVersion, &changes) || dataVersion != mDataVersion || changes != mChanges
-        || !readNumber(handle, "SELECT COALESCE(MAX(lmid), 0) FROM m", &mLastId))
+    if (!mSnapshot || !readVersion(handle, &dataVersion, &changes) || !sameVersion(dataVersion, mDataVersion)
+        || changes != mChanges || !readNumber(handle, "SELECT COALESCE(MAX(lmid), 0) FROM m", &mLastId))
         return;
     mTracking = true;
 }
@@ -246,7 +275,7 @@ void ExerciseIndex::afterWrite(QSqlDatabase database, bool rowsChanged, const QL
         sqlite3* handle = ZoDbConnection::handle(database);
         qint64 dataVersion = 0;
         qint64 changes = 0;
-        if (!readVersion(handle, &dataVersion, &changes) || dataVersion != load.dataVersion) {
+        if (!readVersion(handle, &dataVersion, &changes) || !sameVersion(dataVersion, load.dataVersion)) {
             load.followed = false;
             return;
         }
@@ -264,7 +293,7 @@ void ExerciseIndex::afterWrite(QSqlDatabase database, bool rowsChanged, const QL
     qint64 dataVersion = 0;
     qint64 changes = 0;
     // Another connection's commit in between: the next query reads everything.
-    if (!readVersion(handle, &dataVersion, &changes) || dataVersion != mDataVersion)
+    if (!readVersion(handle, &dataVersion, &changes) || !sameVersion(dataVersion, mDataVersion))
         return;
     if (changes == mChanges)
         return;
@@ -278,4 +307,64 @@ void ExerciseIndex::afterWrite(QSqlDatabase database, bool rowsChanged, const QL
         return;
     mSnapshot = std::move(changed);
     mChanges = changes;
+}
+
+void ExerciseIndex::jobBegins(QSqlDatabase database)
+{
+    if (mJobs++ > 0)
+        return;
+    // From here on a change of the file is taken for the jobs': one made
+    // before by another connection must not be.
+    qint64 dataVersion = 0;
+    qint64 changes = 0;
+    const bool read = readVersion(ZoDbConnection::handle(database), &dataVersion, &changes);
+    if (mLoad) {
+        if (!read || dataVersion != mLoad->dataVersion)
+            mLoad->followed = false;
+    } else if (!read || dataVersion != mDataVersion) {
+        mDataVersion = -1;
+    }
+}
+
+void ExerciseIndex::jobEnded(QSqlDatabase database, bool rowsChanged, const QList<qint64>& exerciseIds, qint64 lastId)
+{
+    if (mJobs == 0)
+        return;
+    --mJobs;
+    sqlite3* handle = ZoDbConnection::handle(database);
+    qint64 dataVersion = 0;
+    qint64 changes = 0;
+    const bool followed = readVersion(handle, &dataVersion, &changes) && (!rowsChanged || lastId >= 0);
+    if (mLoad) {
+        Load& load = *mLoad;
+        if (!followed) {
+            load.followed = false;
+        } else if (rowsChanged) {
+            load.ids.insert(load.ids.end(), exerciseIds.cbegin(), exerciseIds.cend());
+            load.lastId = std::min(load.lastId, lastId);
+            load.rowsWritten = true;
+        }
+        if (mJobs == 0 && load.followed)
+            load.dataVersion = dataVersion;
+        return;
+    }
+    if (!mSnapshot || mDataVersion < 0)
+        return;
+    if (!followed || changes != mChanges) {
+        mDataVersion = -1;
+        return;
+    }
+    if (mJobs == 0)
+        mDataVersion = dataVersion;
+    if (!rowsChanged)
+        return;
+    // The job's exercises are read into a copy off this thread; a search
+    // meanwhile waits for it. Only when that cannot be begun, here.
+    std::vector<qint64> ids(exerciseIds.cbegin(), exerciseIds.cend());
+    std::shared_ptr<const ExerciseSnapshot> base = std::move(mSnapshot);
+    if (beginRead(database, base, ids, lastId))
+        return;
+    mSnapshot = base->withExercisesRead(handle, ids, lastId);
+    if (!mSnapshot)
+        mDataVersion = -1;
 }

@@ -32,7 +32,8 @@ public:
     // brackets below meanwhile are read again into it when it is taken up.
     void startLoading(QSqlDatabase database);
     // When the rows kept are no longer those of the file (another connection
-    // wrote): forgets them and begins reading them as startLoading does.
+    // wrote, and no job of the store runs): forgets them and begins reading
+    // them as startLoading does.
     void readAgainInBackground(QSqlDatabase database);
     bool isLoading() const { return mLoad != nullptr; }
     // Runs on the loading thread once its read has begun, before any row is read.
@@ -40,8 +41,10 @@ public:
     // Runs on the loading thread once its rows can be taken up without a
     // wait; not when the read was stopped.
     void setLoadedCallback(std::function<void()> callback);
-    // When the read has ended: makes its rows the snapshot, brought up to
-    // date as current() would, and returns true. Never waits.
+    // When the read has ended: makes its rows the snapshot and returns true.
+    // Rows the store wrote to meanwhile are brought up to date in a read begun
+    // anew, rows no longer those of the file are read again: then the result
+    // is false, as it is while the read runs. Never waits.
     bool takeUpLoaded(QSqlDatabase database);
     // Lets a read under way end at its next row; it then gives no rows.
     void stopLoading();
@@ -59,6 +62,18 @@ public:
     // (transfer marks, lessons, users).
     void beforeWrite(QSqlDatabase database);
     void afterWrite(QSqlDatabase database, bool rowsChanged, const QList<qint64>& exerciseIds);
+
+    // Bracket a write of one of the store's background jobs, on a connection
+    // of its own: jobBegins before the job is started, jobEnded on this
+    // thread once it has ended, with what it may have changed as for
+    // afterWrite; lastId is the highest manifest id before the job wrote (-1:
+    // not known). While jobs run, a change of the file is taken for theirs;
+    // each job's exercises are read again into the rows when it ends, off
+    // this thread as a read (or into a read under way), so the rows stay
+    // current without a whole read. A change by another connection while
+    // jobs run is not seen.
+    void jobBegins(QSqlDatabase database);
+    void jobEnded(QSqlDatabase database, bool rowsChanged, const QList<qint64>& exerciseIds, qint64 lastId);
 
 private:
     // A read on its own connection, and the store's writes since it began.
@@ -80,15 +95,28 @@ private:
         bool followed = true; // every write since has gone through the brackets
         bool inWrite = false;
     };
-    // Waits for the read and makes it the snapshot, brought up to date; none
-    // when a write was not followed or another connection wrote.
-    void takeLoaded(QSqlDatabase database);
+    // Begins a read as startLoading does; with a base, the exercises in ids
+    // and above lastId are read into a copy of it instead of every row. False
+    // when it could not be begun.
+    bool beginRead(QSqlDatabase database, std::shared_ptr<const ExerciseSnapshot> base, std::vector<qint64> ids,
+                   qint64 lastId);
+    // Waits for the read and makes it the snapshot, brought up to date (here,
+    // or else in a read begun anew); none when a write was not followed or
+    // another connection wrote. False when rows were read but were not those
+    // of the file any more.
+    bool takeLoaded(QSqlDatabase database, bool followHere);
+    // Whether a data version read now may stand for the one marked: the same,
+    // or jobs run whose changes are followed when they end.
+    bool sameVersion(qint64 now, qint64 marked) const { return marked >= 0 && (mJobs > 0 || now == marked); }
 
     std::unique_ptr<Load> mLoad;
     std::function<void()> mLoadHook;
     std::function<void()> mLoadedCallback;
     std::shared_ptr<ExerciseSnapshot> mSnapshot;
     int mWholeReads = 0;
+    // Background jobs of the store begun and not yet ended.
+    int mJobs = 0;
+    // -1: the snapshot is not known to be current.
     qint64 mDataVersion = -1;
     qint64 mChanges = -1;
     // Set by beforeWrite when the snapshot was current: the highest manifest id then.

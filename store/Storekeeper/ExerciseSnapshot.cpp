@@ -577,7 +577,8 @@ std::shared_ptr<ExerciseSnapshot> ExerciseSnapshot::withExercisesRead(sqlite3* h
             freshRows.push_back(int(s.mRows.size()));
             s.mRows.push_back(fresh[f++]);
         }
-        if (old < mRows.size() && !isChanged(mRows[old].id)) {
+        // Rows above lastId were read again with the fresh ones.
+        if (old < mRows.size() && mRows[old].id <= lastId && !isChanged(mRows[old].id)) {
             oldToNew[old] = int(s.mRows.size());
             s.mRows.push_back(mRows[old]);
         }

@@ -6,6 +6,7 @@
 #include "JobConnection.h"
 #include "StatementCache.h"
 #include "StoreLog.h"
+#include "StoreWriteError.h"
 #include "UploadCounter.h"
 #include "ZoDbBase.h"
 #include "ZoDbConnection.h"
@@ -135,6 +136,7 @@ void Storekeeper::close()
         mExerciseIndex->clear();
     if (mUploadCounter)
         mUploadCounter->clear();
+    mLessonCounts.clear();
     const bool opened = mDatabase.isValid();
     mDatabase = QSqlDatabase();
     if (opened)
@@ -312,32 +314,43 @@ QFuture<int> Storekeeper::uploadCount(QString userName)
         mExerciseIndex->startLoading(mDatabase);
     int exercises = 0;
     UploadCounter::Marks then;
-    if (mUploadCounter->known(mDatabase, userName, &exercises, &then)) {
-        ZoDbLesson lessons(mDatabase, mStatements.get(), mHelper.get());
-        return QtFuture::makeReadyFuture(uploadSum(exercises, lessons.uploadableCount(userName)));
-    }
+    const bool exercisesKnown = mUploadCounter->known(mDatabase, userName, &exercises, &then);
+    const auto lessons = mLessonCounts.constFind(userName);
+    if (exercisesKnown && lessons != mLessonCounts.constEnd() && lessons->then == then)
+        return QtFuture::makeReadyFuture(uploadSum(exercises, lessons->count));
     // A count of the file as it stands that is being made already is not
     // made twice.
     const auto pending = mPendingCounts.constFind(userName);
     if (pending != mPendingCounts.constEnd() && pending->then == then)
         return pending->count;
-    // The exercises' statement reads every row of the user's: not on this thread.
+    // Each statement may read many rows (every exercise of the user's, every
+    // member of the user's lessons): not on this thread.
     struct Counts
     {
         int exercises = -1;
         int lessons = -1;
     };
-    const QFuture<int> count = onOwnConnection(fileName(), [userName](QSqlDatabase database, ZoDbHelper* helper) {
-                                   return Counts{ZoDbExercise(database, nullptr, helper).uploadableCount(userName),
-                                                 ZoDbLesson(database, nullptr, helper).uploadableCount(userName)};
-                               }).then(this, [this, userName, then](const Counts& counts) {
-        const auto made = mPendingCounts.constFind(userName);
-        if (made != mPendingCounts.constEnd() && made->then == then)
-            mPendingCounts.erase(made);
-        if (mUploadCounter && mDatabase.isValid())
-            mUploadCounter->remember(mDatabase, userName, counts.exercises, then);
-        return uploadSum(counts.exercises, counts.lessons);
-    });
+    const QFuture<int> count =
+        onOwnConnection(fileName(), [userName, exercisesKnown, exercises](QSqlDatabase database, ZoDbHelper* helper) {
+            return Counts{exercisesKnown ? exercises
+                                         : ZoDbExercise(database, nullptr, helper).uploadableCount(userName),
+                          ZoDbLesson(database, nullptr, helper).uploadableCount(userName)};
+        }).then(this, [this, userName, then, exercisesKnown](const Counts& counts) {
+            const auto made = mPendingCounts.constFind(userName);
+            if (made != mPendingCounts.constEnd() && made->then == then)
+                mPendingCounts.erase(made);
+            if (mUploadCounter && mDatabase.isValid()) {
+                if (!exercisesKnown)
+                    mUploadCounter->remember(mDatabase, userName, counts.exercises, then);
+                // Kept while the file stands as it did then.
+                int known = 0;
+                UploadCounter::Marks now;
+                mUploadCounter->known(mDatabase, userName, &known, &now);
+                if (counts.lessons >= 0 && then.dataVersion >= 0 && now == then)
+                    mLessonCounts.insert(userName, {then, counts.lessons});
+            }
+            return uploadSum(counts.exercises, counts.lessons);
+        });
     // A job that had ended already was taken up at once.
     if (!count.isFinished())
         mPendingCounts.insert(userName, {then, count});
@@ -353,6 +366,11 @@ int Storekeeper::uploadSum(int exercises, int lessons)
 bool Storekeeper::exerciseRowsLoading() const
 {
     return mExerciseIndex && mExerciseIndex->isLoading();
+}
+
+int Storekeeper::exerciseWholeReads() const
+{
+    return mExerciseIndex ? mExerciseIndex->wholeReads() : 0;
 }
 
 void Storekeeper::takeUpExerciseRows()
@@ -460,8 +478,18 @@ QFuture<QStringList> Storekeeper::exerciseLanguages(QStringList localIds)
         });
 }
 
+IDbBackground::Written Storekeeper::writtenAs(const QString& id)
+{
+    Written written;
+    written.id = id;
+    if (id.isEmpty())
+        written.cause = StoreWriteError::last();
+    return written;
+}
+
 template <class Write, class Result>
-QFuture<Result> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write)
+QFuture<Result> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> helper, bool rowsChanged,
+                                               const QList<qint64>& exerciseIds, Write write)
 {
     // A store that may not write makes its jobs not write either.
     bool queryOnly = false;
@@ -469,54 +497,76 @@ QFuture<Result> Storekeeper::writeInBackground(std::shared_ptr<ZoDbHelper> helpe
         QSqlQuery query(mDatabase);
         queryOnly = query.exec(QStringLiteral("PRAGMA query_only")) && query.next() && query.value(0).toInt() != 0;
     }
+    struct Ended
+    {
+        Result result;
+        // The highest manifest id before the job wrote; -1 when not known.
+        qint64 lastId = -1;
+    };
+    if (mExerciseIndex && mDatabase.isValid())
+        mExerciseIndex->jobBegins(mDatabase);
     return onOwnConnection(
                fileName(),
                [write, queryOnly](QSqlDatabase database, ZoDbHelper* jobHelper) {
                    if (queryOnly)
                        QSqlQuery(database).exec(QStringLiteral("PRAGMA query_only = 1"));
-                   return write(database, jobHelper);
+                   // The cause of a failure is this job's own.
+                   StoreWriteError::clear();
+                   Ended ended;
+                   QSqlQuery last(database);
+                   if (last.exec(QStringLiteral("SELECT COALESCE(MAX(lmid), 0) FROM m")) && last.next())
+                       ended.lastId = last.value(0).toLongLong();
+                   last.finish();
+                   ended.result = write(database, jobHelper);
+                   return ended;
                },
                std::move(helper))
-        .then(this, [this](const Result& result) {
-            // Another connection wrote: the rows kept are read again, not on
-            // this thread. The upload counts see the file changed and are
-            // counted again when next asked for.
-            if (mExerciseIndex && mDatabase.isValid())
+        .then(this, [this, rowsChanged, exerciseIds](const Ended& ended) {
+            // The rows kept follow what the job wrote; when they cannot, they
+            // are read again, not on this thread. The upload counts see the
+            // file changed and are counted again when next asked for.
+            if (mExerciseIndex && mDatabase.isValid()) {
+                mExerciseIndex->jobEnded(mDatabase, rowsChanged, exerciseIds, ended.lastId);
                 mExerciseIndex->readAgainInBackground(mDatabase);
-            return result;
+            }
+            return ended.result;
         });
 }
 
-QFuture<QString> Storekeeper::insertLesson(QHash<QString, QString> data, QStringList members)
+QFuture<IDbBackground::Written> Storekeeper::insertLesson(QHash<QString, QString> data, QStringList members)
 {
     // The names become ids here, where the resource plug-ins live.
     const ZoDbHelper names;
     const QString languageId = names.languageId(data.value(QStringLiteral("Language")));
     const QString learnerLevelId = names.learnerLevelId(data.value(QStringLiteral("LearnerLevel")));
-    return writeInBackground(std::make_shared<ZoDbHelper>(), [data, members, languageId,
-                                                              learnerLevelId](QSqlDatabase database,
-                                                                              ZoDbHelper* helper) {
-        const std::unique_ptr<ZoLesson> lesson(
-            ZoDbLesson(database, nullptr, helper).insert(data, languageId, learnerLevelId, members, true));
-        return lesson ? lesson->id() : QString();
-    });
+    // A lesson leaves the exercise rows as they are.
+    return writeInBackground(
+        std::make_shared<ZoDbHelper>(), false, {},
+        [data, members, languageId, learnerLevelId](QSqlDatabase database, ZoDbHelper* helper) {
+            const std::unique_ptr<ZoLesson> lesson(
+                ZoDbLesson(database, nullptr, helper).insert(data, languageId, learnerLevelId, members, true));
+            return writtenAs(lesson ? lesson->id() : QString());
+        });
 }
 
-QFuture<QString> Storekeeper::insertExercise(const ZoExercise& exercise)
+QFuture<IDbBackground::Written> Storekeeper::insertExercise(const ZoExercise& exercise)
 {
     // The job's own copy, and the ids of its names looked up here, where the
     // resource plug-ins live.
     auto copy = std::make_shared<ZoExercise>(exercise);
     auto helper = std::make_shared<ZoDbHelper>(ZoDbExercise::namesOf(*copy, ZoDbHelper()));
-    return writeInBackground(std::move(helper), [copy](QSqlDatabase database, ZoDbHelper* jobHelper) {
-        return ZoDbExercise(database, nullptr, jobHelper).insert(copy.get()) ? copy->id() : QString();
-    });
+    // An exercise whose id names a stored row is written again under that id.
+    return writeInBackground(
+        std::move(helper), true, oneId(copy->id()), [copy](QSqlDatabase database, ZoDbHelper* jobHelper) {
+            return writtenAs(ZoDbExercise(database, nullptr, jobHelper).insert(copy.get()) ? copy->id() : QString());
+        });
 }
 
 QFuture<ExerciseRemoval> Storekeeper::removeExercises(QStringList localIds, QObject* receiver,
                                                       std::function<bool(const ExerciseRemoval&)> sliceDone)
 {
-    return writeInBackground(std::make_shared<ZoDbHelper>(),
+    // The rows kept follow the exercises removed.
+    return writeInBackground(std::make_shared<ZoDbHelper>(), true, IdList::parse(localIds),
                              [localIds, receiver, sliceDone](QSqlDatabase database, ZoDbHelper* helper) {
                                  return removeInSlices(database, helper, localIds, receiver, sliceDone);
                              });

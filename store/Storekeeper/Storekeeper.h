@@ -21,16 +21,20 @@ class ZoDbHelper;
 // The exercise rows a term search answers from are read in the background
 // after sign-in; while they are, exerciseRowsLoading is true and a term
 // search waits for what is left of the read. exerciseRowsReady() follows
-// once they have been taken up.
+// once they are held.
 //
-// Its background jobs read and write on connections of their own; once a
-// job has written, the exercise rows are read again in the background.
+// Its background jobs read and write on connections of their own; the rows
+// of the exercises a job wrote are read into the kept rows in the background
+// as well (exerciseRowsLoading meanwhile), so no job makes a search read
+// every row.
 class Storekeeper : public QWidget, public IDbManager, public IDbBackground
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID IDbManager_iid)
     Q_INTERFACES(IDbManager IDbBackground)
     Q_PROPERTY(bool exerciseRowsLoading READ exerciseRowsLoading NOTIFY exerciseRowsReady)
+    // How often a search read every exercise row on the window's thread.
+    Q_PROPERTY(int exerciseWholeReads READ exerciseWholeReads)
 public:
     Storekeeper();
     ~Storekeeper() override;
@@ -63,14 +67,15 @@ public:
 
     QFuture<QStringList> storedExercises(QStringList localIds) override;
     QFuture<QStringList> exerciseLanguages(QStringList localIds) override;
-    QFuture<QString> insertLesson(QHash<QString, QString> data, QStringList members) override;
-    QFuture<QString> insertExercise(const ZoExercise& exercise) override;
+    QFuture<Written> insertLesson(QHash<QString, QString> data, QStringList members) override;
+    QFuture<Written> insertExercise(const ZoExercise& exercise) override;
     QFuture<ExerciseRemoval> removeExercises(QStringList localIds, QObject* receiver,
                                              std::function<bool(const ExerciseRemoval&)> sliceDone) override;
     QFuture<QStringList> lessonMembers(QString lessonId) override;
     QFuture<int> uploadCount(QString userName) override;
 
     bool exerciseRowsLoading() const;
+    int exerciseWholeReads() const;
 
 signals:
     void exerciseRowsReady();
@@ -84,9 +89,15 @@ private:
     // The file of the store's connection, for the connections of its jobs.
     QString fileName() const;
     // Runs write(connection, helper) as a job that may write only when the
-    // store may; the store's kept rows are read again after it.
+    // store may, its cause of failure noted afresh; the store's kept rows
+    // follow it: with rowsChanged, those of the listed exercises and of the
+    // exercises it adds are read again.
     template <class Write, class Result = std::invoke_result_t<Write, QSqlDatabase, ZoDbHelper*>>
-    QFuture<Result> writeInBackground(std::shared_ptr<ZoDbHelper> helper, Write write);
+    QFuture<Result> writeInBackground(std::shared_ptr<ZoDbHelper> helper, bool rowsChanged,
+                                      const QList<qint64>& exerciseIds, Write write);
+    // A write's end as a job hands it on: the stored row's id, or else the
+    // cause noted on the job's thread.
+    static Written writtenAs(const QString& id);
     // Indexes the store's own statements need beyond those of the schema.
     void addIndexes();
     // Lets go of the connection; also run while the application object is
@@ -108,4 +119,12 @@ private:
         QFuture<int> count;
     };
     QHash<QString, PendingCount> mPendingCounts;
+    // The users' counts of uploadable lessons, with where the file stood
+    // when each was made.
+    struct LessonCount
+    {
+        UploadCounter::Marks then;
+        int count = -1;
+    };
+    QHash<QString, LessonCount> mLessonCounts;
 };

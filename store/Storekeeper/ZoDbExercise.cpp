@@ -86,6 +86,11 @@ int ZoDbExercise::insert(ZoExercise* exercise)
 {
     if (!exercise)
         return 0;
+    // What is stored already is looked at inside the write: another
+    // connection may store the same exercise while this one waits for the lock.
+    WriteTransaction transaction(mDatabase);
+    if (!transaction.isActive())
+        return 0;
     qint64 existing = 0;
     IdList::toId(exercise->id(), &existing);
     if (existing > 0 && !fetchValue(QStringLiteral("SELECT lmid FROM m WHERE lmid = ?"), {existing}).isValid())
@@ -105,9 +110,6 @@ int ZoDbExercise::insert(ZoExercise* exercise)
         }
         translationOnly = held;
     }
-    WriteTransaction transaction(mDatabase);
-    if (!transaction.isActive())
-        return 0;
     qint64 id = 0;
     if (translationOnly != 0 && !run(QStringLiteral("UPDATE m SET pmid = '0' WHERE lmid = ?"), {translationOnly}))
         return 0;

@@ -275,6 +275,10 @@ void BookshelfTest::createForm()
 
 void BookshelfTest::openForm()
 {
+    // The rows a job's write left to be read again are held before the tab lists them.
+    QObject* store = PluginLocator::instance(QStringLiteral("plugins_dll/Managers/Storekeeper.dll"));
+    QVERIFY(store);
+    QTRY_VERIFY_WITH_TIMEOUT(!store->property("exerciseRowsLoading").toBool(), 10000);
     createForm();
     QVERIFY(mForm);
     mForm->refreshData();

@@ -67,6 +67,7 @@ const std::map<std::string, Reply>& baseDefaults()
                                                           {"isDownloadXmlDone", "1"},
                                                           {"getDownloadXml", std::nullopt},
                                                           {"getTranslationXml", std::nullopt},
+                                                          {"getDownloadRefusal", std::nullopt},
                                                           {"cancelDownload", "1"},
                                                           {"detachThread", "1"},
                                                           {"endSession", "1"}};
@@ -281,6 +282,10 @@ const char* getDownloadXml(int handle)
 const char* getTranslationXml(int handle)
 {
     return textReply("getTranslationXml", {std::to_string(handle)});
+}
+const char* getDownloadRefusal(int handle)
+{
+    return textReply("getDownloadRefusal", {std::to_string(handle)});
 }
 int cancelDownload(int handle)
 {

@@ -1,11 +1,14 @@
 #include "ContentGate.h"
 #include "TestSound.h"
+#include "TestTree.h"
 #include "WavReader.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 class TestContentGate : public QObject
@@ -163,6 +166,32 @@ private slots:
         QVERIFY(!ContentGate::isWavFile(dir.path(), &why));
         QCOMPARE(why, QStringLiteral("it is not a readable file"));
         QVERIFY(!ContentGate::isWavFile(dir.filePath(QStringLiteral("missing.wav"))));
+    }
+
+    // The network client gives the same rule's reasons in English: each is
+    // shown in the learner's language as the reader's own is.
+    void clientReasonInTheLearnersLanguage_data() { wavFile_data(); }
+
+    void clientReasonInTheLearnersLanguage()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        if (reason.isEmpty())
+            QSKIP("it plays");
+        QBuffer buffer(&file);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const WavReader::Sound sound = WavReader::read(&buffer);
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral("platform-Deutsch"),
+                            QDir(TestTree::distPath()).filePath(QStringLiteral("Translations/Deutsch"))));
+        QCoreApplication::installTranslator(&german);
+        const QString local = sound.localReason();
+        const QString fromClient = WavReader::localReasonOf(reason);
+        QCoreApplication::removeTranslator(&german);
+        QVERIFY2(local != reason, qPrintable(reason));
+        QCOMPARE(fromClient, local);
+        QCOMPARE(WavReader::localReasonOf(QStringLiteral("the peer's reply is larger than 32 MB")),
+                 QStringLiteral("the peer's reply is larger than 32 MB"));
     }
 };
 

@@ -155,6 +155,62 @@ private slots:
         QCOMPARE(storedIdOf(pid), 0);
     }
 
+    // The client ends a transfer for a reason of its own: a sound it
+    // refused (with the reason it gives), a reply it refused, a sound it
+    // could not write here. The bar says so and the program stays online:
+    // the network did not fail.
+    void clientEndsTheTransfer_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("reason"); // as the client gives it
+        QTest::addColumn<QString>("message");
+        QTest::newRow("disk full") << "30 | -3"
+                                   << "the disk is full"
+                                   << "The disk is full: what arrived could not be written on this computer, and "
+                                      "nothing of it was kept. Please free some space on the disk, then download "
+                                      "again.";
+        QTest::newRow("not written") << "-4"
+                                     << "Content/.download-1.part: Permission denied"
+                                     << "What arrived could not be written on this computer, and nothing of it was "
+                                        "kept: Content/.download-1.part: Permission denied.";
+        QTest::newRow("sound cut short") << "40 | -2"
+                                         << "sound: it arrived cut short"
+                                         << "The exercise's sound was refused: it arrived cut short.";
+        QTest::newRow("sound the peer lacks") << "-2"
+                                              << "sound: the peer does not have it"
+                                              << "The exercise's sound was refused: the peer does not have it.";
+        QTest::newRow("MS-ADPCM sound") << "-2"
+                                        << "sound: its encoding (MS-ADPCM) does not play"
+                                        << "The exercise's sound was refused: its encoding (MS-ADPCM) does not play.";
+        QTest::newRow("reply too large") << "-2"
+                                         << "the peer's reply is larger than 32 MB"
+                                         << "The exercise was refused: the peer's reply is larger than 32 MB.";
+        QTest::newRow("refused without a reason")
+            << "-2"
+            << ""
+            << "The exercise's sound was refused: the peer does not have it, or it is not a WAV sound of at most "
+               "32 MB.";
+    }
+
+    void clientEndsTheTransfer()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        QVERIFY(tree().scriptNet({{"getDownloadStatus", status}, {"getDownloadRefusal", reason}}));
+        const QString pid = QStringLiteral("pm-client-") + QTest::currentDataTag();
+        auto download = bar(foundExercise(pid, QStringLiteral("renard")));
+        QSignalSpy complete(download.get(), &ZoDownload::downloadComplete);
+        QSignalSpy offline(download.get(), &ZoDownload::signalMoveToOfflineMode);
+        run(*download);
+        QCOMPARE(complete.size(), 0);
+        QCOMPARE(face(*download), QStringLiteral("Error"));
+        QCOMPARE(download->message(), message);
+        QCOMPARE(offline.size(), 0);
+        QCOMPARE(mFixture.host()->offlineMoves, 0);
+        QCOMPARE(storedIdOf(pid), 0);
+    }
+
     void cancelWhilePolling()
     {
         QVERIFY(tree().scriptNet({{"getDownloadStatus", "5 | 10"}, {"downloadExercise", "7"}}));

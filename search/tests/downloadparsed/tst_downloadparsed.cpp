@@ -85,12 +85,14 @@ QString manyFields(int count)
 }
 
 // What the bar of a lesson says when the member at position (from 1) of
-// count, named so, was refused for the reason, or, without a reason, could
-// not be stored.
-QString memberRefused(int position, int count, const QString& named, const QString& reason)
+// count, named so, was refused for the reason, or, without a reason or when
+// not refused, could not be stored (for the reason, when there is one).
+QString memberRefused(int position, int count, const QString& named, const QString& reason, bool refused = true)
 {
-    const QString what = reason.isEmpty() ? QStringLiteral("could not be stored on this computer.")
-                                          : QStringLiteral("was refused.\n") + reason;
+    const QString what = refused && !reason.isEmpty()
+                             ? QStringLiteral("was refused.\n") + reason
+                             : QStringLiteral("could not be stored on this computer.")
+                                   + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason);
     return QStringLiteral("Exercise %1 of %2 in this lesson (\"%3\") %4\n\nKept on this computer: %5 "
                           "of the lesson's %2 exercises (those before it). The lesson itself was not stored; "
                           "downloading it again fetches only what is missing.")
@@ -132,6 +134,16 @@ class TestDownloadParsed : public QObject
 
     // A found exercise: the first of a search reply.
     ZoExercise foundExercise(const QString& n) { return mCourier.foundExercise(n); }
+
+    // The files of "Content" and their sizes.
+    static QMap<QString, qint64> contentSizes()
+    {
+        QMap<QString, qint64> sizes;
+        const QDir content(QDir::current().filePath(QStringLiteral("Content")));
+        for (const QFileInfo& info : content.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            sizes.insert(info.fileName(), info.size());
+        return sizes;
+    }
 
     QStringList storedMembers(const QString& lessonPid)
     {
@@ -352,6 +364,80 @@ private slots:
         QCOMPARE(fetched, members.mid(0, failing));
     }
 
+    // The client ends the second member's transfer for a reason of its own:
+    // the bar names the member by its term and gives the client's reason;
+    // the first member stays stored whole, nothing of the second is kept,
+    // the lesson is not stored, and the program stays online.
+    void memberEndedByTheClient_data()
+    {
+        QTest::addColumn<QString>("n");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("refusal"); // as the client gives it
+        QTest::addColumn<QString>("reason");  // as the bar gives it
+        QTest::addColumn<bool>("refused");    // else: not stored on this computer
+        QTest::newRow("disk full") << "C1"
+                                   << "-3"
+                                   << "the disk is full"
+                                   << "The disk is full: what arrived could not be written on this computer, and "
+                                      "nothing of it was kept. Please free some space on the disk, then download "
+                                      "again."
+                                   << false;
+        QTest::newRow("sound cut short") << "C2"
+                                         << "-2"
+                                         << "sound: it arrived cut short"
+                                         << "The exercise's sound was refused: it arrived cut short." << true;
+        QTest::newRow("MS-ADPCM sound") << "C3"
+                                        << "-2"
+                                        << "sound: its encoding (MS-ADPCM) does not play"
+                                        << "The exercise's sound was refused: its encoding (MS-ADPCM) does not play."
+                                        << true;
+        QTest::newRow("sound larger than the limit")
+            << "C4"
+            << "-2"
+            << "sound: it is larger than 32 MB"
+            << "The exercise's sound was refused: it is larger than 32 MB." << true;
+    }
+
+    void memberEndedByTheClient()
+    {
+        QFETCH(QString, n);
+        QFETCH(QString, status);
+        QFETCH(QString, refusal);
+        QFETCH(QString, reason);
+        QFETCH(bool, refused);
+        const QStringList members{QStringLiteral("E-%1a").arg(n), QStringLiteral("E-%1b").arg(n),
+                                  QStringLiteral("E-%1c").arg(n)};
+        const ZoLesson lesson = foundLesson(QStringLiteral("L-") + n,
+                                            {{"1", members.at(0)}, {"2", members.at(1)}, {"3", members.at(2)}});
+        const QMap<QString, qint64> contentBefore = contentSizes();
+        bridge().queue(QStringLiteral("getDownloadStatus"), QStringLiteral("100"));
+        bridge().queue(QStringLiteral("getDownloadStatus"), QStringLiteral("40"));
+        bridge().queue(QStringLiteral("getDownloadStatus"), status);
+        bridge().queue(QStringLiteral("getDownloadXml"), exerciseDocument(n + QStringLiteral("a")));
+        bridge().setDefault(QStringLiteral("getDownloadXml"), exerciseDocument(n + QStringLiteral("b")));
+        bridge().setDefault(QStringLiteral("getDownloadRefusal"), refusal);
+        ZoDownload download(lesson);
+        download.setMainWindow(mFixture.host());
+        QSignalSpy complete(&download, &ZoDownload::downloadComplete);
+        QSignalSpy offline(&download, &ZoDownload::signalMoveToOfflineMode);
+        QVERIFY(DownloadBars::run(download));
+        QCOMPARE(complete.size(), 0);
+        QCOMPARE(download.btnError->text(), QStringLiteral("Error"));
+        QCOMPARE(download.message(), memberRefused(2, 3, QStringLiteral("chien %1b").arg(n), reason, refused));
+        QCOMPARE(offline.size(), 0);
+        QCOMPARE(mFixture.host()->offlineMoves, 0);
+        QVERIFY(storedIdOf(members.at(0)) > 0);
+        std::unique_ptr<ZoExercise> first(
+            store()->getExercise(QStringLiteral("Exercise"), QString::number(storedIdOf(members.at(0)))));
+        QVERIFY(first);
+        QCOMPARE(first->term(), QStringLiteral("chien %1a").arg(n));
+        QCOMPARE(storedIdOf(members.at(1)), 0);
+        QCOMPARE(storedIdOf(QStringLiteral("MEDIA-%1b").arg(n)), 0);
+        QCOMPARE(storedIdOf(members.at(2)), 0);
+        QCOMPARE(storedIdOf(QStringLiteral("L-") + n), 0);
+        QCOMPARE(contentSizes(), contentBefore);
+    }
+
     // A lesson stored already only hands on its members.
     void storedLessonIsNotDownloaded()
     {
@@ -416,10 +502,11 @@ private slots:
                            exerciseElement(QStringLiteral("H12"), manyFields(ContentGate::MaxFieldsPerExercise + 1)))
             << "100" << QByteArray() << "The exercise has more than 1000 fields."
             << "E-H12";
+        // Refused by the client: named by the term of the document that came.
         QTest::newRow("sound refused by the client")
-            << "H13" << exerciseDocument(QStringLiteral("H13")) << "-2" << QByteArray() << kSoundRefused << "E-H13";
+            << "H13" << exerciseDocument(QStringLiteral("H13")) << "-2" << QByteArray() << kSoundRefused << "chien H13";
         QTest::newRow("name refused by the client") << "H14" << withMedia("H14", namedMedia(QStringLiteral("../x.wav")))
-                                                    << "-2" << QByteArray() << kNotPlain << "E-H14";
+                                                    << "-2" << QByteArray() << kNotPlain << "chien H14";
         // A sound the client kept is read again; the bar gives the reader's reason.
         QTest::newRow("sound not a WAV file") << "H15" << exerciseDocument(QStringLiteral("H15")) << "100"
                                               << QByteArray("MZ\x90\0\x03\0\0\0\x04\0\0\0 program", 20)

@@ -58,8 +58,8 @@ QString term(int i)
 // sent, and the refusal the peer answers (empty when it takes the upload).
 const QString kTwoNames = QStringLiteral("at most one");
 const QString kNotOnTheNetwork = QStringLiteral("not on the network");
-const QString kSoundRefused = QStringLiteral("The exercise's sound was refused: the peer does not have it, or it "
-                                             "is not a WAV sound of at most 32 MB.");
+// The start of what the bar says of a sound the client refused, before its reason.
+const QString kSoundRefused = QStringLiteral("The exercise's sound was refused: ");
 const QString kSourceTerm = QStringLiteral("loup hotel");
 const QString kTranslatedTerm = QStringLiteral("wolf hotel");
 
@@ -696,10 +696,11 @@ void FinderAgent::underAttack_data()
     // What the bar shows: "complete", its face and reason (the start of it), or "gone" with the tab.
     QTest::addColumn<QString>("outcome");
     const QString soundRefused = QStringLiteral("Error: ") + kSoundRefused;
+    // The client's reason, as it gives it.
     QTest::newRow("endless sound") << "endless"
-                                   << "" << soundRefused;
+                                   << "" << soundRefused + QStringLiteral("it is larger than 32 MB.");
     QTest::newRow("sound that is not a WAV file") << "program"
-                                                  << "" << soundRefused;
+                                                  << "" << soundRefused + QStringLiteral("it is not a WAV sound.");
     QTest::newRow("name in an attribute, climbing out") << "attribute"
                                                         << ""
                                                         << "Error: The exercise does not name exactly one sound.";
@@ -712,8 +713,13 @@ void FinderAgent::underAttack_data()
     QTest::newRow("150,000 fields")
         << "fields"
         << "" << QStringLiteral("Error: The exercise has more than %1 fields.").arg(ContentGate::MaxFieldsPerExercise);
-    QTest::newRow("sound longer than it says") << "overlong"
-                                               << "" << soundRefused;
+    QTest::newRow("sound longer than it says")
+        << "overlong"
+        << "" << soundRefused + QStringLiteral("it is longer than the peer said.");
+    QTest::newRow("sound shorter than it says") << "short"
+                                                << "" << soundRefused + QStringLiteral("it arrived cut short.");
+    QTest::newRow("MS-ADPCM sound") << "adpcm"
+                                    << "" << soundRefused + QStringLiteral("its encoding (MS-ADPCM) does not play.");
     QTest::newRow("translations without end after the sound") << "bigtranslations"
                                                               << ""
                                                               << "Error: ";

@@ -75,8 +75,8 @@ private slots:
         }
         const std::unique_ptr<TestTree> tree = newTree();
         QVERIFY(tree);
-        // Eleven download rows and four searches.
-        runAgent(*tree, {QStringLiteral("underAttack"), QStringLiteral("searchesPastALimit")}, 2 + 11 + 4, QString(),
+        // Thirteen download rows and four searches.
+        runAgent(*tree, {QStringLiteral("underAttack"), QStringLiteral("searchesPastALimit")}, 2 + 13 + 4, QString(),
                  {}, QStringLiteral("http://%1:%2").arg(match.captured(1), match.captured(2)));
         peer.kill();
         peer.waitForFinished();

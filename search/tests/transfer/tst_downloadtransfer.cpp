@@ -17,6 +17,8 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
@@ -507,6 +509,81 @@ private slots:
                      ->search(QStringLiteral("Exercise"), {{QStringLiteral("Term"), QStringLiteral("chien ") + n}})
                      .isEmpty());
         QFile::remove(soundPath);
+    }
+
+    // A download cancelled while its write waited for another connection's
+    // write lock, then the same exercise downloaded again (its sound placed
+    // under a fresh name) and its write waiting as well: one exercise is
+    // stored, one sound stays (the one it names), and the second download
+    // hands on the stored exercise.
+    void downloadedAgainWhileTheFirstIsStored()
+    {
+        const QString n = QStringLiteral("D1");
+        QVERIFY(QDir().mkpath(QStringLiteral("Content")));
+        const QString firstSound = QStringLiteral("chien%1.ogg").arg(n);
+        const QString secondSound = QStringLiteral("chien%1-1.ogg").arg(n);
+        const ZoExercise exercise = foundExercise(n);
+        QVERIFY(!exercise.pId().isEmpty());
+        const QMap<QString, QByteArray> before = contentFiles();
+        QSqlDatabase lock = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+        lock.setDatabaseName(mTree->tree().filePath(QStringLiteral("vireda.db")));
+        QVERIFY(lock.open());
+        QVERIFY(QSqlQuery(lock).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        bool locked = true;
+        const auto unlock = qScopeGuard([&] {
+            if (locked)
+                QSqlQuery(lock).exec(QStringLiteral("COMMIT"));
+            lock.close();
+            lock = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+            QFile::remove(QStringLiteral("Content/") + firstSound);
+            QFile::remove(QStringLiteral("Content/") + secondSound);
+        });
+
+        auto transfer = [this, n](const QString& sound) {
+            bridge().setDefault(QStringLiteral("getDownloadXml"),
+                                exerciseDocument(n).replace(QStringLiteral("chien%1.ogg").arg(n), sound));
+            return std::make_unique<DownloadTransfer>(CourierOverFakeBridge::manager(), store());
+        };
+        auto first = transfer(firstSound);
+        QList<DownloadFailure> firstFailures;
+        connect(first.get(), &DownloadTransfer::failed, this, [&](DownloadFailure reason) { firstFailures << reason; });
+        first->startExercise(exercise);
+        QVERIFY(writeFile(QStringLiteral("Content/") + firstSound, kWav));
+        QTRY_VERIFY_WITH_TIMEOUT(first->isStoring() || !first->isRunning(), 10000);
+        QVERIFY(first->isStoring());
+        first->cancel();
+        QCOMPARE(firstFailures, QList<DownloadFailure>{DownloadFailure::Cancelled});
+
+        auto second = transfer(secondSound);
+        QSignalSpy completed(second.get(), &DownloadTransfer::completed);
+        QList<DownloadFailure> secondFailures;
+        connect(second.get(), &DownloadTransfer::failed, this,
+                [&](DownloadFailure reason) { secondFailures << reason; });
+        second->startExercise(exercise);
+        QVERIFY(writeFile(QStringLiteral("Content/") + secondSound, kWav));
+        QTRY_VERIFY_WITH_TIMEOUT(second->isStoring() || !second->isRunning(), 10000);
+        QVERIFY(second->isStoring());
+
+        QVERIFY(QSqlQuery(lock).exec(QStringLiteral("COMMIT")));
+        locked = false;
+        QTRY_VERIFY_WITH_TIMEOUT(!first->isStoring() && !second->isStoring(), 10000);
+        QTRY_VERIFY(!second->isRunning());
+
+        QCOMPARE(secondFailures, QList<DownloadFailure>());
+        QCOMPARE(completed.size(), 1);
+        const int stored = storedIdOf(exercise.pId());
+        QVERIFY(stored > 0);
+        QCOMPARE(second->exercise().id(), QString::number(stored));
+        QSqlQuery rows(QSqlDatabase::database());
+        QVERIFY(rows.exec(QStringLiteral("SELECT count(*) FROM m WHERE pmid = '%1'").arg(exercise.pId())));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 1);
+        // Of the two sounds fetched, the one the stored exercise names stays.
+        QMap<QString, QByteArray> added = contentFiles();
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            added.remove(it.key());
+        QCOMPARE(added.keys(), QStringList{second->exercise().mediaName()});
     }
 
     // A sound named like one of Qt's resources is looked at in "Content".

@@ -1029,10 +1029,10 @@ private slots:
         // A lesson written on a connection of its own: the store knows no count now.
         IDbBackground* jobs = dbBackgroundOf(SignInTree::store());
         QVERIFY(jobs);
-        QFuture<QString> lesson = jobs->insertLesson(
+        QFuture<IDbBackground::Written> lesson = jobs->insertLesson(
             {{"Title", "Animaux"}, {"Username", SignInTree::userName()}, {"UserId", "7"}, {"PId", "0"}}, {first});
         QTRY_VERIFY(lesson.isFinished());
-        QVERIFY(!lesson.result().isEmpty());
+        QVERIFY(!lesson.result().id.isEmpty());
         auto window = openWindow();
         QVERIFY(SignInTree::makeUserCurrent());
         if (offline)

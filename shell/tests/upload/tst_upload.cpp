@@ -372,7 +372,8 @@ private slots:
         mWindow->showUpload();
         QCOMPARE(newBoxes(), QStringList());
         QCOMPARE(f->uploadCalls(), QStringList());
-        QCOMPARE(uploadButton()->text(), QStringLiteral("Upload (%1)").arg(withContent ? 1 : 0));
+        // Counted off the window's thread: shown once it is in.
+        QTRY_COMPARE(uploadButton()->text(), QStringLiteral("Upload (%1)").arg(withContent ? 1 : 0));
         QVERIFY(!uploadButton()->isEnabled());
         QVERIFY(mWindow->findChildren<UploadForm*>().isEmpty());
     }

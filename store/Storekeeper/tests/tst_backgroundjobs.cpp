@@ -78,6 +78,19 @@ ZoExercise* downloadedExercise(bool translations)
     return e;
 }
 
+// The exercise "house" of persistent id "E-3", whose translation brings
+// "Haus" as E-1, without sound.
+ZoExercise* houseTranslatedAsHaus()
+{
+    ZoExercise* e = StoreFixture::exercise(QStringLiteral("house"));
+    e->setPId(QStringLiteral("E-3"));
+    e->addField(QStringLiteral("Translation"), {{QStringLiteral("Value"), QStringLiteral("Haus")},
+                                                {QStringLiteral("Language"), QStringLiteral("German")},
+                                                {QStringLiteral("PersistentTranslationId"), QStringLiteral("T-3")},
+                                                {QStringLiteral("PersistentTrExerciseId"), QStringLiteral("E-1")}});
+    return e;
+}
+
 // The stored exercise as read back, field by field, and every row of the
 // file, the times of writing left out.
 QStringList storedState(StoreFixture* f, const QString& id)
@@ -141,7 +154,7 @@ void tst_Storekeeper::backgroundJobsAnswerAsTheirCalls()
     QCOMPARE(resultOf(jobs->exerciseLanguages(localIds)), store->languagesOf(localIds));
 
     // The lesson written in the background is the one insert writes.
-    const QString written = resultOf(jobs->insertLesson(lessonData(QStringLiteral("Drill"), {}), expected));
+    const QString written = resultOf(jobs->insertLesson(lessonData(QStringLiteral("Drill"), {}), expected)).id;
     QVERIFY(!written.isEmpty());
     QCOMPARE(resultOf(jobs->lessonMembers(written)), expected);
     const std::unique_ptr<QObject> direct(
@@ -155,17 +168,46 @@ void tst_Storekeeper::backgroundJobsAnswerAsTheirCalls()
     QCOMPARE(resultOf(jobs->lessonMembers(QStringLiteral("x"))), QStringList());
 }
 
-void tst_Storekeeper::backgroundLessonOnReadOnlyStore()
+// A lesson written in the background on a store that may not write: the job
+// hands on its own cause, whatever this thread's writes meet before it is
+// looked at (a save begun after it, another save failing on a full disk).
+void tst_Storekeeper::backgroundWriteKeepsItsCause_data()
 {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("causeHere"); // this thread's cause afterwards
+    QTest::newRow("nothing") << "" << int(StoreWriteError::None);
+    QTest::newRow("another save begins") << "clear" << int(StoreWriteError::None);
+    QTest::newRow("another save fails on a full disk") << "full" << int(StoreWriteError::DiskFull);
+}
+
+void tst_Storekeeper::backgroundWriteKeepsItsCause()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, causeHere);
     IDbManager* store = f->store();
     const QString a = f->addExercise(QStringLiteral("A"));
     const QStringList before = f->snapshot();
+    StoreWriteError::clear();
     QVERIFY(f->exec(QStringLiteral("PRAGMA query_only = 1")));
-    const QString written = resultOf(dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("No"), {}), {a}));
-    const StoreWriteError::Cause cause = StoreWriteError::last();
+    const QFuture<IDbBackground::Written> job = dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("No"),
+                                                                                               {}),
+                                                                                    {a});
     QVERIFY(f->exec(QStringLiteral("PRAGMA query_only = 0")));
-    QVERIFY(written.isEmpty());
-    QCOMPARE(cause, StoreWriteError::ReadOnly);
+    QTRY_VERIFY(job.isFinished());
+    if (meanwhile == QLatin1String("clear")) {
+        StoreWriteError::clear();
+    } else if (meanwhile == QLatin1String("full")) {
+        // The file may not grow by a page: a long term does not fit.
+        QVERIFY(
+            f->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(f->count(QStringLiteral("PRAGMA page_count")))));
+        std::unique_ptr<ZoExercise> e(StoreFixture::exercise(QStringLiteral("long ").repeated(20000)));
+        QCOMPARE(store->insertExercise(QStringLiteral("Exercise"), e.get()), 0);
+        QVERIFY(f->exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+    }
+    const IDbBackground::Written written = resultOf(job);
+    QVERIFY(written.id.isEmpty());
+    QCOMPARE(StoreWriteError::Cause(written.cause), StoreWriteError::ReadOnly);
+    QCOMPARE(int(StoreWriteError::last()), causeHere);
     QCOMPARE(f->snapshot(), before);
 }
 
@@ -200,8 +242,8 @@ void tst_Storekeeper::backgroundLessonKeepsStoredMembers()
     if (!deleted.isEmpty())
         QVERIFY(store->remove(QStringLiteral("Exercise"), idsOf(deleted)));
     const QStringList before = f->snapshot();
-    const QString written = resultOf(
-        dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("Drill"), {}), idsOf(members)));
+    const QString written =
+        resultOf(dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("Drill"), {}), idsOf(members))).id;
     if (kept.isEmpty()) {
         QVERIFY(written.isEmpty());
         QCOMPARE(f->snapshot(), before);
@@ -212,22 +254,42 @@ void tst_Storekeeper::backgroundLessonKeepsStoredMembers()
     QCOMPARE(storedLesson(store, written).value(QStringLiteral("ExerciseCount")), QString::number(kept.size()));
 }
 
-void tst_Storekeeper::rowsReadAgainAfterBackgroundWrite()
+// The rows a search answers from follow the store's background jobs: a job
+// writing while the rows are read after sign-in, then two writing back to
+// back, are read into them. The rows are said to be in once they are held,
+// and no search reads every row on this thread.
+void tst_Storekeeper::rowsFollowBackgroundWrites()
 {
     IDbManager* store = f->store();
     auto* object = dynamic_cast<QObject*>(store);
-    for (const char* term : {"Apple", "bread", "Cherry"})
-        QVERIFY(!f->addExercise(QString::fromLatin1(term)).isEmpty());
-    const QStringList terms = typeAhead(store);
-    QCOMPARE(terms.size(), 3);
+    IDbBackground* jobs = dbBackgroundOf(store);
+    QVERIFY(object && jobs);
+    QStringList terms{QStringLiteral("Apple"), QStringLiteral("bread"), QStringLiteral("Cherry")};
+    for (const QString& term : terms)
+        QVERIFY(!f->addExercise(term).isEmpty());
     QSignalSpy ready(object, SIGNAL(exerciseRowsReady()));
-    const QString written = resultOf(dbBackgroundOf(store)->insertLesson(lessonData(QStringLiteral("L"), {}), {}));
-    QVERIFY(!written.isEmpty());
-    // The write was another connection's: the rows are read again, not on this thread.
-    QVERIFY(object->property("exerciseRowsLoading").toBool() || ready.count() == 1);
-    QVERIFY(ready.count() == 1 || ready.wait(10000));
-    QVERIFY(!object->property("exerciseRowsLoading").toBool());
+    // Signed in: the count starts the read, and a job writes meanwhile.
+    const QFuture<int> count = jobs->uploadCount(QStringLiteral("alice"));
+    QVERIFY(object->property("exerciseRowsLoading").toBool());
+    const std::unique_ptr<ZoExercise> during(StoreFixture::exercise(QStringLiteral("Damson")));
+    const QString damson = resultOf(jobs->insertExercise(*during)).id;
+    QVERIFY(!damson.isEmpty());
+    QVERIFY(resultOf(count) >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!object->property("exerciseRowsLoading").toBool(), 10000);
+    QVERIFY(ready.count() >= 1);
+    terms << QStringLiteral("Damson");
     QCOMPARE(typeAhead(store), terms);
+
+    const std::unique_ptr<ZoExercise> next(StoreFixture::exercise(QStringLiteral("Elder")));
+    const QFuture<IDbBackground::Written> first = jobs->insertExercise(*next);
+    const QFuture<IDbBackground::Written> second = jobs->insertLesson(lessonData(QStringLiteral("L"), {}), {damson});
+    QVERIFY(!resultOf(first).id.isEmpty());
+    QVERIFY(!resultOf(second).id.isEmpty());
+    // Read into a copy of the rows off this thread, then taken up.
+    QTRY_VERIFY_WITH_TIMEOUT(!object->property("exerciseRowsLoading").toBool(), 10000);
+    terms << QStringLiteral("Elder");
+    QCOMPARE(typeAhead(store), terms);
+    QCOMPARE(object->property("exerciseWholeReads").toInt(), 0);
 }
 
 // A write while another connection (a background job) writes waits for
@@ -280,7 +342,7 @@ void tst_Storekeeper::uploadCountInBackground()
     const QString a = f->addExercise(QStringLiteral("A"));
     f->addExercise(QStringLiteral("B"));
     f->addExercise(QStringLiteral("C"), QStringLiteral("English"), QStringLiteral("bob"));
-    QVERIFY(!resultOf(jobs->insertLesson(lessonData(QStringLiteral("L"), {a}), {a})).isEmpty());
+    QVERIFY(!resultOf(jobs->insertLesson(lessonData(QStringLiteral("L"), {a}), {a})).id.isEmpty());
 
     // Another connection wrote last: nothing is known yet. (A job that has
     // ended before its future is taken up may finish at once.)
@@ -293,18 +355,75 @@ void tst_Storekeeper::uploadCountInBackground()
     QCOMPARE(resultOf(jobs->uploadCount(QStringLiteral("bob"))), 1);
     QCOMPARE(resultOf(jobs->uploadCount(QStringLiteral("nobody"))), 0);
 
-    // The store's own write is followed; another connection's is counted anew.
+    // The store's own write is followed for the exercises; the lessons are
+    // counted again, not on this thread, then known.
     f->addExercise(QStringLiteral("D"));
+    count = jobs->uploadCount(QStringLiteral("alice"));
+    QVERIFY(!count.isFinished());
+    QCOMPARE(resultOf(count), 4);
     count = jobs->uploadCount(QStringLiteral("alice"));
     QVERIFY(count.isFinished());
     QCOMPARE(count.result(), 4);
-    QVERIFY(!resultOf(jobs->insertLesson(lessonData(QStringLiteral("M"), {}), {})).isEmpty());
+    // Another connection's write makes both counted anew.
+    QVERIFY(!resultOf(jobs->insertLesson(lessonData(QStringLiteral("M"), {}), {})).id.isEmpty());
     count = jobs->uploadCount(QStringLiteral("alice"));
     // A change while it is counted: what it found is not kept.
     QVERIFY(f->exec(QStringLiteral("UPDATE m SET dul = 1 WHERE lmid = %1").arg(a.toLongLong())));
     resultOf(count);
     QCOMPARE(resultOf(jobs->uploadCount(QStringLiteral("alice"))), 4);
     QCOMPARE(store->uploadableCount(QStringLiteral("alice")), 4);
+}
+
+// The same exercise written twice, each write begun while another
+// connection held the write lock (a download cancelled during its write,
+// then downloaded again): the second finds the first inside its own
+// transaction and stores nothing, so the file holds what one write gives.
+void tst_Storekeeper::sameExerciseStoredOnce_data()
+{
+    QTest::addColumn<bool>("translationOnly"); // known before only as another exercise's translation
+    QTest::newRow("new exercise") << false;
+    QTest::newRow("known as a translation") << true;
+}
+
+void tst_Storekeeper::sameExerciseStoredOnce()
+{
+    QFETCH(bool, translationOnly);
+    QStringList states[2];
+    for (const int writes : {1, 2}) {
+        f.reset();
+        f = std::make_unique<StoreFixture>();
+        QVERIFY(f->isValid());
+        IDbManager* store = f->store();
+        if (translationOnly) {
+            const std::unique_ptr<ZoExercise> other(houseTranslatedAsHaus());
+            QCOMPARE(store->insertExercise(QStringLiteral("Exercise"), other.get()), 1);
+        }
+        QStringList ids;
+        {
+            QSqlDatabase lock = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+            lock.setDatabaseName(QDir(f->treePath()).absoluteFilePath(QStringLiteral("vireda.db")));
+            QVERIFY(lock.open());
+            QVERIFY(QSqlQuery(lock).exec(QStringLiteral("BEGIN IMMEDIATE")));
+            const std::unique_ptr<ZoExercise> e(downloadedExercise(true));
+            QList<QFuture<IDbBackground::Written>> jobs;
+            for (int i = 0; i < writes; ++i)
+                jobs << dbBackgroundOf(store)->insertExercise(*e);
+            // Each job has begun by now and waits for the lock.
+            QTest::qWait(300);
+            for (const QFuture<IDbBackground::Written>& job : jobs)
+                QVERIFY(!job.isFinished());
+            QVERIFY(QSqlQuery(lock).exec(QStringLiteral("COMMIT")));
+            lock.close();
+            for (const QFuture<IDbBackground::Written>& job : jobs)
+                ids << resultOf(job).id;
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+        ids.removeAll(QString());
+        QCOMPARE(ids.size(), 1);
+        QCOMPARE(f->count(QStringLiteral("SELECT count(*) FROM m WHERE pmid = 'E-1'")), 1);
+        states[writes - 1] = storedState(f.get(), ids.first());
+    }
+    QCOMPARE(states[1], states[0]);
 }
 
 // The exercise written in the background is the one the store's own insert
@@ -332,14 +451,7 @@ void tst_Storekeeper::backgroundExerciseAsInsert()
         QVERIFY(f->isValid());
         IDbManager* store = f->store();
         if (before == QLatin1String("translation")) {
-            // Another exercise's translation brought "Haus" as E-1, without sound.
-            std::unique_ptr<ZoExercise> other(StoreFixture::exercise(QStringLiteral("house")));
-            other->setPId(QStringLiteral("E-3"));
-            other->addField(QStringLiteral("Translation"),
-                            {{QStringLiteral("Value"), QStringLiteral("Haus")},
-                             {QStringLiteral("Language"), QStringLiteral("German")},
-                             {QStringLiteral("PersistentTranslationId"), QStringLiteral("T-3")},
-                             {QStringLiteral("PersistentTrExerciseId"), QStringLiteral("E-1")}});
+            const std::unique_ptr<ZoExercise> other(houseTranslatedAsHaus());
             QCOMPARE(store->insertExercise(QStringLiteral("Exercise"), other.get()), 1);
         } else if (before == QLatin1String("exercise")) {
             std::unique_ptr<ZoExercise> first(downloadedExercise(false));
@@ -348,7 +460,7 @@ void tst_Storekeeper::backgroundExerciseAsInsert()
         const std::unique_ptr<ZoExercise> e(downloadedExercise(translations));
         QString id;
         if (background)
-            id = resultOf(dbBackgroundOf(store)->insertExercise(*e));
+            id = resultOf(dbBackgroundOf(store)->insertExercise(*e)).id;
         else if (store->insertExercise(QStringLiteral("Exercise"), e.get()) == 1)
             id = e->id();
         QCOMPARE(!id.isEmpty(), stored);

@@ -8,12 +8,14 @@
 #include "ExerciseIndex.h"
 #include "ExerciseSnapshot.h"
 #include "IDbManager.h"
+#include "TestDatabase.h"
 #include "UploadCounter.h"
 #include "ZoDbExercise.h"
 #include "ZoDbLesson.h"
 #include "ZoExercise.h"
 #include "ZoLesson.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -23,6 +25,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -222,6 +225,150 @@ void tst_Storekeeper::writesDuringBackgroundRead()
     save(QStringLiteral("Chestnut"));
     QCOMPARE(contentOf(index.current(db)), wholeRead(db));
     QCOMPARE(index.wholeReads(), followed ? 0 : 1);
+}
+
+// Writes of the store's background jobs (another connection, bracketed as
+// the store brackets its jobs) during the read after sign-in and after it:
+// the rows follow them, brought up to date with what each job wrote; none
+// makes a search read every row on this thread, and a change by another
+// connection before a job began is read again in the background.
+void tst_Storekeeper::jobWritesAreFollowed_data()
+{
+    QTest::addColumn<QString>("during"); // the jobs while the rows are read
+    QTest::addColumn<QString>("after");  // once they are taken up
+    QTest::newRow("save") << "save"
+                          << "";
+    QTest::newRow("overwrite") << "overwrite"
+                               << "";
+    QTest::newRow("lesson") << "lesson"
+                            << "";
+    QTest::newRow("two overlapping saves") << "overlapping"
+                                           << "";
+    QTest::newRow("another connection, then a save") << "other, save"
+                                                     << "";
+    QTest::newRow("save during, two saves back to back after") << "save"
+                                                               << "save, save";
+    QTest::newRow("overwrite and lesson after") << ""
+                                                << "overwrite, lesson";
+    QTest::newRow("a save of the store's own while a job runs, after") << ""
+                                                                       << "own";
+    QTest::newRow("another connection, then a save after") << ""
+                                                           << "other, save";
+}
+
+void tst_Storekeeper::jobWritesAreFollowed()
+{
+    QFETCH(QString, during);
+    QFETCH(QString, after);
+    QSqlDatabase db = f->database();
+    QStringList ids;
+    for (const char* term : {"Apple", "bread", "Cherry", "cheese"})
+        ids << f->addExercise(term);
+    QVERIFY(!ids.contains(QString()));
+
+    QSqlDatabase jobDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("job"));
+    jobDb.setDatabaseName(f->treePath() + QStringLiteral("/vireda.db"));
+    QVERIFY(jobDb.open());
+    const auto closeJob = qScopeGuard([&jobDb] {
+        jobDb.close();
+        jobDb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("job"));
+    });
+    ExerciseIndex index;
+    HeldRead held(index);
+    QSemaphore loaded;
+    index.setLoadedCallback([&] { loaded.release(); });
+    int saved = 0;
+    bool written = true;
+    // A job as the store runs one: begun here, written on its own
+    // connection, ended here with what it may have changed.
+    auto begin = [&] { index.jobBegins(db); };
+    auto write = [&](const QString& kind) {
+        QSqlQuery last(jobDb);
+        const qint64 lastId = last.exec(QStringLiteral("SELECT COALESCE(MAX(lmid), 0) FROM m")) && last.next()
+                                  ? last.value(0).toLongLong()
+                                  : -1;
+        last.finish();
+        QList<qint64> changed;
+        bool rows = true;
+        if (kind == QLatin1String("own save, then save")) {
+            // The store saves one of its own on its connection while the job runs.
+            UploadCounter counter;
+            const CountedWrite bracket(&counter, &index, db, CountedWrite::RowsOfListed);
+            std::unique_ptr<ZoExercise> own(StoreFixture::exercise(QStringLiteral("Fig")));
+            written = written && ZoDbExercise(db).insert(own.get()) == 1;
+        }
+        if (kind.endsWith(QLatin1String("save"))) {
+            std::unique_ptr<ZoExercise> e(StoreFixture::exercise(QStringLiteral("Banana %1").arg(++saved)));
+            written = written && ZoDbExercise(jobDb).insert(e.get()) == 1;
+        } else if (kind == QLatin1String("overwrite")) {
+            std::unique_ptr<ZoExercise> e(StoreFixture::exercise(QStringLiteral("Chair"), QStringLiteral("French")));
+            e->setId(ids.at(2));
+            written = written && ZoDbExercise(jobDb).overwrite(ids.at(2), e.get()) == 1;
+            changed << ids.at(2).toLongLong();
+        } else if (kind == QLatin1String("lesson")) {
+            std::unique_ptr<ZoLesson> lesson(
+                ZoDbLesson(jobDb).insert({{QStringLiteral("Title"), QStringLiteral("Fruit")},
+                                          {QStringLiteral("Language"), QStringLiteral("English")},
+                                          {QStringLiteral("Username"), QStringLiteral("alice")},
+                                          {QStringLiteral("EId1"), ids.at(0)}}));
+            written = written && lesson;
+            rows = false;
+        }
+        return std::make_tuple(rows, changed, lastId);
+    };
+    auto end = [&](const std::tuple<bool, QList<qint64>, qint64>& wrote) {
+        index.jobEnded(db, std::get<0>(wrote), std::get<1>(wrote), std::get<2>(wrote));
+        index.readAgainInBackground(db);
+    };
+    auto run = [&](const QString& jobs) {
+        for (const QString& kind : jobs.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+            if (kind == QLatin1String("other")) {
+                written = written
+                          && TestDatabase::execFile(f->treePath() + QStringLiteral("/vireda.db"),
+                                                    QStringLiteral("UPDATE tm SET mv = 'Chai' WHERE mv = 'cheese'"));
+            } else if (kind == QLatin1String("overlapping")) {
+                // The second job begins and ends while the first runs.
+                begin();
+                begin();
+                end(write(QStringLiteral("save")));
+                end(write(QStringLiteral("save")));
+            } else if (kind == QLatin1String("own")) {
+                begin();
+                end(write(QStringLiteral("own save, then save")));
+            } else {
+                begin();
+                end(write(kind));
+            }
+        }
+    };
+    // The rows read once they are in, read again (not here) until they are current.
+    auto settle = [&] {
+        for (int reads = 0; reads < 5 && index.isLoading(); ++reads) {
+            QVERIFY(loaded.tryAcquire(1, 10000));
+            index.takeUpLoaded(db);
+        }
+        QVERIFY(!index.isLoading());
+    };
+
+    index.startLoading(db);
+    QVERIFY(index.isLoading());
+    held.waitUntilBegun();
+    run(during);
+    held.release();
+    // Reads begun again are not held.
+    index.setLoadHook({});
+    settle();
+    if (QTest::currentTestFailed())
+        return;
+    run(after);
+    settle();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(written);
+    QCOMPARE(contentOf(index.current(db)), wholeRead(db));
+    QCOMPARE(index.wholeReads(), 0);
+    QVERIFY(!index.isLoading());
 }
 
 void tst_Storekeeper::searchBeforeBackgroundReadWaits()

@@ -532,6 +532,40 @@ void tst_Storekeeper::removeExercisesAsAJob()
     QCOMPARE(sum.failed, outcome.failed);
 }
 
+// The store's own writes right after a removal job ended: the rows searched
+// are those written, whatever the job removed.
+void tst_Storekeeper::ownWritesAfterARemovalJob_data()
+{
+    QTest::addColumn<QStringList>("remove");
+    QTest::newRow("nothing removed, the one held") << QStringList{"$B"};
+    QTest::newRow("one removed") << QStringList{"$A"};
+}
+
+void tst_Storekeeper::ownWritesAfterARemovalJob()
+{
+    QFETCH(QStringList, remove);
+    const QHash<QString, QString> ids = threeExercisesOneHeld(*f);
+    QCOMPARE(ids.size(), 3);
+    QObject receiver;
+    resultOf(dbBackgroundOf(f->store())->removeExercises(withIds(remove, ids), &receiver, [](const ExerciseRemoval&) {
+        return true;
+    }));
+    QStringList lessons;
+    for (const auto& lesson : f->store()->search(QStringLiteral("Lesson"), {{QStringLiteral("Title"), QString()}}))
+        lessons << lesson.value(QStringLiteral("Id"));
+    QVERIFY(f->store()->remove(QStringLiteral("Lesson"), lessons));
+    QStringList exercises;
+    for (const auto& exercise : f->store()->search(kExercise, {{QStringLiteral("Term"), QString()}}))
+        exercises << exercise.value(QStringLiteral("Id"));
+    QVERIFY(f->store()->remove(kExercise, exercises));
+    QStringList added;
+    for (int i = 0; i < 40; ++i) {
+        added << QStringLiteral("w%1").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(!f->addExercise(added.last(), QStringLiteral("French")).isEmpty());
+    }
+    QCOMPARE(sortedTerms(f->store()), added);
+}
+
 // A lesson that holds an exercise is written by a background job while the
 // exercise is removed: the removal waits for the lesson's write, finds the
 // exercise held and keeps it; the lesson stays whole.
@@ -551,11 +585,12 @@ void tst_Storekeeper::removalRacingALessonWriteIsRefused()
     QStringList members(50000, held);
     members << other;
     IDbBackground* jobs = dbBackgroundOf(f->store());
-    const QFuture<QString> saving = jobs->insertLesson({{QStringLiteral("Title"), QStringLiteral("Long")},
-                                                        {QStringLiteral("Language"), QStringLiteral("German")},
-                                                        {QStringLiteral("Username"), QStringLiteral("alice")},
-                                                        {QStringLiteral("PId"), QStringLiteral("0")}},
-                                                       members);
+    const QFuture<IDbBackground::Written> saving =
+        jobs->insertLesson({{QStringLiteral("Title"), QStringLiteral("Long")},
+                            {QStringLiteral("Language"), QStringLiteral("German")},
+                            {QStringLiteral("Username"), QStringLiteral("alice")},
+                            {QStringLiteral("PId"), QStringLiteral("0")}},
+                           members);
     // Waits until the lesson's job holds the write lock: another connection
     // cannot take it then.
     bool writing = false;
@@ -583,7 +618,7 @@ void tst_Storekeeper::removalRacingALessonWriteIsRefused()
     } else {
         QVERIFY(!f->store()->remove(kExercise, {held}));
     }
-    const QString lessonId = resultOf(saving);
+    const QString lessonId = resultOf(saving).id;
     QVERIFY(!lessonId.isEmpty());
     const auto lessons = f->store()->search(QStringLiteral("Lesson"), {{QStringLiteral("Id"), lessonId}});
     QCOMPARE(lessons.size(), 1);

@@ -60,6 +60,8 @@ private slots:
     void removeExercises();
     void removeExercisesAsAJob_data();
     void removeExercisesAsAJob();
+    void ownWritesAfterARemovalJob_data();
+    void ownWritesAfterARemovalJob();
     void removalRacingALessonWriteIsRefused_data();
     void removalRacingALessonWriteIsRefused();
     void overwriteReplacesContent();
@@ -99,6 +101,8 @@ private slots:
     void maintainedCopiesMatchStatements();
     void writesDuringBackgroundRead_data();
     void writesDuringBackgroundRead();
+    void jobWritesAreFollowed_data();
+    void jobWritesAreFollowed();
     void searchBeforeBackgroundReadWaits();
     void signInStartsTheRead();
     void takingUpTheReadNeverWaits();
@@ -108,12 +112,15 @@ private slots:
     // background jobs
     void backgroundJobsAnswerAsTheirCalls_data();
     void backgroundJobsAnswerAsTheirCalls();
-    void backgroundLessonOnReadOnlyStore();
+    void backgroundWriteKeepsItsCause_data();
+    void backgroundWriteKeepsItsCause();
     void backgroundLessonKeepsStoredMembers_data();
     void backgroundLessonKeepsStoredMembers();
-    void rowsReadAgainAfterBackgroundWrite();
+    void rowsFollowBackgroundWrites();
     void backgroundExerciseAsInsert_data();
     void backgroundExerciseAsInsert();
+    void sameExerciseStoredOnce_data();
+    void sameExerciseStoredOnce();
     void uploadCountInBackground();
     void writeWaitsForAnotherWriter();
 

@@ -29,6 +29,7 @@ import com.vireda.xml.Xml;
 public class ViredaClientNetwork {
     private static final Pattern MEDIA_NAME = Pattern.compile("[A-Za-z0-9][A-Za-z0-9._-]{0,99}");
     private static final int NOT_FOUND = -1;
+    private static final long MAX_REPLY_MB = PeerLink.MAX_REPLY_BYTES >> 20;
     /** startViredaNet: the https: peer's certificate is not the one pinned in vireda-peer.properties. */
     public static final int PEER_CERTIFICATE_REFUSED = -6;
 
@@ -284,7 +285,7 @@ public class ViredaClientNetwork {
             return;
         }
         if (reply.equals(PeerLink.REPLY_TOO_LARGE)) {
-            t.refuse();
+            t.refuse("the peer's reply is larger than " + MAX_REPLY_MB + " MB");
             return;
         }
         t.setReply(reply);
@@ -303,8 +304,12 @@ public class ViredaClientNetwork {
         Element mediaManifest = Xml.at(exercise, "media", "media_manifest");
         String media = mediaNameOf(exercise);
         // Refused before its sound is fetched: nothing of it is kept.
-        if (media == null || PeerLink.fieldCount(exercise) > PeerLink.MAX_FIELDS_PER_EXERCISE) {
-            t.refuse();
+        if (media == null) {
+            t.refuse("its sound is not named once by a plain file name");
+            return;
+        }
+        if (PeerLink.fieldCount(exercise) > PeerLink.MAX_FIELDS_PER_EXERCISE) {
+            t.refuse("it has more than " + PeerLink.MAX_FIELDS_PER_EXERCISE + " fields");
             return;
         }
         Path fetchedSound = null;
@@ -314,11 +319,7 @@ public class ViredaClientNetwork {
                 PeerLink.Fetched fetched = l.fetchMedia(media, contentDirectory(), p -> t.progress(10 + p * 80 / 100),
                         t);
                 if (fetched.outcome != PeerLink.Outcome.STORED) {
-                    if (fetched.outcome == PeerLink.Outcome.REFUSED) {
-                        t.refuse();
-                    } else {
-                        t.fail();
-                    }
+                    PeerLink.endTransfer(t, fetched);
                     return;
                 }
                 fetchedSound = contentDirectory().resolve(fetched.name);
@@ -336,7 +337,7 @@ public class ViredaClientNetwork {
                 return;
             }
             if (translations.equals(PeerLink.REPLY_TOO_LARGE)) {
-                t.refuse();
+                t.refuse("its translations are larger than " + MAX_REPLY_MB + " MB");
                 return;
             }
             t.setTranslations(translations);
@@ -382,20 +383,33 @@ public class ViredaClientNetwork {
         return t != null && t.kind != Transfer.Kind.UPLOAD ? t : null;
     }
 
-    /** 0 to 100 (100: everything is here), -1 when failed, cancelled or unknown, -2 when refused for its content. */
+    /**
+     * 0 to 100 (100: everything is here), -1 when failed, cancelled or unknown, -2 when refused for its content,
+     * -3 when its sound could not be written here because the disk is full, -4 when it could not for another
+     * reason; getDownloadRefusal says why.
+     */
     public int getDownloadStatus(int handle) {
         Transfer t = downloadOf(handle);
         return t == null ? NOT_FOUND : t.status();
     }
 
-    /** 1 when done, 0 while running, -1 when failed, cancelled or unknown, -2 when refused for its content. */
+    /** 1 when done, 0 while running, -1 when failed, cancelled or unknown, else as getDownloadStatus. */
     public int isDownloadXmlDone(int handle) {
         Transfer t = downloadOf(handle);
         if (t == null) {
             return NOT_FOUND;
         }
         int status = t.status();
-        return t.done() ? 1 : (status == Transfer.REFUSED ? status : (status < 0 ? NOT_FOUND : 0));
+        return t.done() ? 1 : (status < NOT_FOUND ? status : (status < 0 ? NOT_FOUND : 0));
+    }
+
+    /**
+     * Why the download was refused or its sound not written, in English; a sound's refusal begins with
+     * PeerLink.SOUND_REFUSAL. Null when it was neither.
+     */
+    public String getDownloadRefusal(int handle) {
+        Transfer t = downloadOf(handle);
+        return t == null ? null : t.reason();
     }
 
     /** The downloaded document (also a refusal from the peer); null while none has arrived. */

@@ -262,6 +262,12 @@ QString ScriptedNetManager::getDownloadXml(int handle)
     return nextText(perHandle(QStringLiteral("getDownloadXml"), handle), QString());
 }
 
+QString ScriptedNetManager::getDownloadRefusal(int handle)
+{
+    log(QStringLiteral("getDownloadRefusal"), {handle});
+    return nextText(perHandle(QStringLiteral("getDownloadRefusal"), handle), QString());
+}
+
 QString ScriptedNetManager::getTranslationXml(int handle)
 {
     log(QStringLiteral("getTranslationXml"), {handle});

@@ -31,7 +31,8 @@
 //     getDownloadStatus.3 = 10 | 60 | 100   the statuses of handle 3 (before
 //                                     the general "getDownloadStatus")
 //     getDownloadXml.3 = @lesson3.xml  the document of handle 3; "@name" reads the
-//                                     file next to the script (getTranslationXml alike)
+//                                     file next to the script (getTranslationXml and
+//                                     getDownloadRefusal alike)
 // Unscripted operations answer as a working network: 1, true, handle 1,
 // download status 100, empty texts and result lists, isOfflineLogin 0,
 // getMyIps "127.0.0.1". updateFluency first writes the user to the store
@@ -64,6 +65,7 @@ public:
     int downloadManifest(QString persistentId, QString kind) override;
     int getDownloadStatus(int handle, QString kind) override;
     QString getDownloadXml(int handle) override;
+    QString getDownloadRefusal(int handle) override;
     QString getTranslationXml(int handle) override;
     ZoExercise exerciseFromXml(XmlPathMap map, ZoDbHelper* lookup) override;
     ZoLesson lessonFromXml(XmlPathMap map, ZoDbHelper* lookup) override;

@@ -143,6 +143,11 @@ public class ViredaClientNetwork {
         return handle < 0 ? null : "translation-xml:" + handle;
     }
 
+    public String getDownloadRefusal(int handle) {
+        throwOn(handle);
+        return handle < 0 ? null : "refusal:" + handle;
+    }
+
     public String getUploadReply(int handle) {
         throwOn(handle);
         return handle < 0 ? null : "upload-reply:" + handle;

@@ -38,34 +38,138 @@ public final class PeerLink {
     /** Fresh names tried for a sound whose name is taken. */
     private static final int MAX_FRESH_NAMES = 1000;
 
-    /** How a sound fetch ended. */
-    public enum Outcome { STORED, REFUSED, FAILED }
+    /**
+     * How a sound fetch ended: stored; refused for what the peer sent (or did
+     * not send); failed on the way (the network, a cancel); not written here,
+     * the disk being full or for another reason of this computer.
+     */
+    public enum Outcome { STORED, REFUSED, FAILED, DISK_FULL, NOT_WRITTEN }
+
+    /** Why a sound was refused: its refusal as a transfer gives it, SOUND_REFUSAL followed by the reason. */
+    public static final String SOUND_REFUSAL = "sound: ";
+    public static final String NOT_AT_PEER = "the peer does not have it";
+    public static final String LONGER_THAN_SAID = "it is longer than the peer said";
+    public static final String CUT_SHORT = "it arrived cut short";
 
     /**
      * The outcome of a sound fetch, the name the sound was stored under and
      * the partial file it arrived in, a second name of the same file that
      * stays until the program keeps the sound (null when the file system has
-     * no second names).
+     * no second names); why it was refused or not written, in English.
      */
     public static final class Fetched {
         public final Outcome outcome;
         public final String name;
         public final Path partial;
+        public final String reason;
 
         Fetched(Outcome outcome, String name) {
-            this(outcome, name, null);
+            this(outcome, name, null, null);
         }
 
-        Fetched(Outcome outcome, String name, Path partial) {
+        Fetched(Outcome outcome, String name, Path partial, String reason) {
             this.outcome = outcome;
             this.name = name;
             this.partial = partial;
+            this.reason = reason;
+        }
+
+        static Fetched refused(String why) {
+            return new Fetched(Outcome.REFUSED, null, null, why);
         }
     }
 
     /** A reply or file past its limit. */
     private static final class TooLarge extends IOException {
         private static final long serialVersionUID = 1L;
+    }
+
+    /** A write of this computer failed (not the peer, not the network): the cause says why. */
+    private static final class LocalFailure extends IOException {
+        private static final long serialVersionUID = 1L;
+
+        LocalFailure(IOException cause) {
+            super(cause);
+        }
+    }
+
+    /** A local step that may fail: its failure becomes a LocalFailure. */
+    @FunctionalInterface
+    private interface LocalStep<T> {
+        T run() throws IOException;
+    }
+
+    private static <T> T local(LocalStep<T> step) throws LocalFailure {
+        try {
+            return step.run();
+        } catch (LocalFailure e) {
+            throw e;
+        } catch (IOException e) {
+            throw new LocalFailure(e);
+        }
+    }
+
+    /** A stream to a file of this computer whose failures are LocalFailures. */
+    private static final class LocalOutput extends java.io.FilterOutputStream {
+        LocalOutput(OutputStream out) {
+            super(out);
+        }
+
+        @Override
+        public void write(int b) throws IOException {
+            local(() -> {
+                out.write(b);
+                return null;
+            });
+        }
+
+        @Override
+        public void write(byte[] b, int off, int len) throws IOException {
+            local(() -> {
+                out.write(b, off, len);
+                return null;
+            });
+        }
+
+        @Override
+        public void flush() throws IOException {
+            local(() -> {
+                out.flush();
+                return null;
+            });
+        }
+
+        @Override
+        public void close() throws IOException {
+            local(() -> {
+                out.close();
+                return null;
+            });
+        }
+    }
+
+    /** Opens the partial file a sound arrives in for writing. */
+    @FunctionalInterface
+    public interface PartWriter {
+        OutputStream open(Path part) throws IOException;
+    }
+
+    /** Opened without creating it: a cancel that removed it meanwhile is not undone. */
+    static OutputStream openPart(Path part) throws IOException {
+        return Files.newOutputStream(part, StandardOpenOption.WRITE, StandardOpenOption.TRUNCATE_EXISTING);
+    }
+
+    /** Whether a failed write of this computer means its disk (or the learner's share of it) is full. */
+    static boolean isDiskFull(IOException failure, Path directory) {
+        String message = String.valueOf(failure.getMessage());
+        if (message.contains("No space left on device") || message.contains("Disk quota exceeded")) {
+            return true;
+        }
+        try {
+            return Files.getFileStore(directory).getUsableSpace() < (1L << 20);
+        } catch (IOException | RuntimeException e) {
+            return false;
+        }
     }
 
     static {
@@ -237,21 +341,29 @@ public final class PeerLink {
      * program removes it once it has stored the exercise, and a program that
      * was killed before that finds the placed sound by it at its next start.
      * A sound past MAX_SOUND_BYTES or past the length it was sent with, one
-     * that is not a WAV file, or one the peer refuses or lacks is REFUSED while
-     * it arrives. Cancelling the transfer stops the connection and removes the
-     * partial file at once. progress gets 0..100.
+     * that ends before that length, one that is not a WAV file, or one the
+     * peer refuses or lacks is REFUSED while it arrives, with its reason. A
+     * write of this computer that fails (a full disk) ends it as DISK_FULL or
+     * NOT_WRITTEN, with nothing of it left. Cancelling the transfer stops the
+     * connection and removes the partial file at once. progress gets 0..100.
      */
     public Fetched fetchMedia(String name, Path directory, IntConsumer progress, Transfer transfer) {
+        return fetchMedia(name, directory, progress, transfer, PeerLink::openPart);
+    }
+
+    /** The same, the partial file written through writer. */
+    public Fetched fetchMedia(String name, Path directory, IntConsumer progress, Transfer transfer,
+            PartWriter writer) {
         Path part = null;
         HttpURLConnection c = null;
         try {
-            Files.createDirectories(directory);
+            local(() -> Files.createDirectories(directory));
             // Made and given to the cancel in one step: a cancel never finds it there without removing it.
             synchronized (transfer) {
                 if (transfer.cancelled()) {
                     return new Fetched(Outcome.FAILED, null);
                 }
-                part = Files.createTempFile(directory, ".download-", ".part");
+                part = local(() -> Files.createTempFile(directory, ".download-", ".part"));
                 final Path made = part;
                 transfer.whenCancelled(() -> deleteQuietly(made));
             }
@@ -267,20 +379,22 @@ public final class PeerLink {
             int code = c.getResponseCode();
             if (code != 200) {
                 disconnect(c);
-                return new Fetched(code >= 400 && code < 500 ? Outcome.REFUSED : Outcome.FAILED, null);
+                if (code >= 400 && code < 500) {
+                    return Fetched.refused(code == 404 || code == 410 ? NOT_AT_PEER
+                            : "the peer refused to send it (HTTP " + code + ")");
+                }
+                return new Fetched(Outcome.FAILED, null);
             }
             long size = c.getContentLengthLong();
             if (size > MAX_SOUND_BYTES) {
                 disconnect(c);
-                return new Fetched(Outcome.REFUSED, null);
+                return Fetched.refused(tooLarge());
             }
             byte[] head = new byte[12];
             int headLength = 0;
             long done = 0;
-            // Opened without creating it: a cancel that removed it meanwhile is not undone.
             try (InputStream in = c.getInputStream();
-                    OutputStream out = Files.newOutputStream(part, StandardOpenOption.WRITE,
-                            StandardOpenOption.TRUNCATE_EXISTING)) {
+                    OutputStream out = new LocalOutput(local(() -> writer.open(partial)))) {
                 byte[] buffer = new byte[65536];
                 int n;
                 while ((n = in.read(buffer)) > 0) {
@@ -291,7 +405,7 @@ public final class PeerLink {
                     // Longer than it said it is: a fault of this sound, not of the network.
                     if (done > MAX_SOUND_BYTES || (size >= 0 && done > size)) {
                         disconnect(c);
-                        return new Fetched(Outcome.REFUSED, null);
+                        return Fetched.refused(done > MAX_SOUND_BYTES ? tooLarge() : LONGER_THAN_SAID);
                     }
                     if (headLength < head.length) {
                         int k = Math.min(head.length - headLength, n);
@@ -299,7 +413,7 @@ public final class PeerLink {
                         headLength += k;
                         if (headLength == head.length && !WavRule.isRiffWave(head, headLength)) {
                             disconnect(c);
-                            return new Fetched(Outcome.REFUSED, null);
+                            return Fetched.refused("it is not a WAV sound");
                         }
                     }
                     out.write(buffer, 0, n);
@@ -308,13 +422,16 @@ public final class PeerLink {
                     }
                 }
             }
+            // The peer ended it before the length it sent it with: a fault of this sound.
             if (size >= 0 && done != size) {
-                return new Fetched(Outcome.FAILED, null);
+                return Fetched.refused(CUT_SHORT);
             }
-            if (WavRule.refusal(part) != null) {
-                return new Fetched(Outcome.REFUSED, null);
+            String refusal = WavRule.refusal(part);
+            if (refusal != null) {
+                return Fetched.refused(refusal);
             }
-            String stored = placeFresh(part, directory, name);
+            final Path arrived = part;
+            String stored = local(() -> placeFresh(arrived, directory, name));
             if (stored == null) {
                 return new Fetched(Outcome.FAILED, null);
             }
@@ -325,7 +442,13 @@ public final class PeerLink {
             }
             Path secondName = Files.exists(part) ? part : null;
             part = null;
-            return new Fetched(Outcome.STORED, stored, secondName);
+            return new Fetched(Outcome.STORED, stored, secondName, null);
+        } catch (LocalFailure e) {
+            disconnect(c);
+            IOException cause = (IOException) e.getCause();
+            boolean full = isDiskFull(cause, directory);
+            return new Fetched(full ? Outcome.DISK_FULL : Outcome.NOT_WRITTEN, null, null,
+                    full ? "the disk is full" : String.valueOf(cause.getMessage()));
         } catch (IOException | RuntimeException e) {
             disconnect(c);
             return new Fetched(Outcome.FAILED, null);
@@ -333,6 +456,27 @@ public final class PeerLink {
             transfer.whenCancelled(null);
             deleteQuietly(part);
         }
+    }
+
+    /** Ends a transfer whose sound fetch ended without the sound stored, as the fetch ended. */
+    public static void endTransfer(Transfer t, Fetched fetched) {
+        switch (fetched.outcome) {
+        case REFUSED:
+            t.refuse(SOUND_REFUSAL + fetched.reason);
+            break;
+        case DISK_FULL:
+            t.notWritten(true, fetched.reason);
+            break;
+        case NOT_WRITTEN:
+            t.notWritten(false, fetched.reason);
+            break;
+        default:
+            t.fail();
+        }
+    }
+
+    private static String tooLarge() {
+        return "it is larger than " + (MAX_SOUND_BYTES >> 20) + " MB";
     }
 
     /** Gives an existing file a second name: Files::createLink. */

@@ -8,9 +8,15 @@ public final class Transfer {
     public final Kind kind;
     /** The status of a transfer refused for its content (a sound or reply past its limit, a bad name). */
     public static final int REFUSED = -2;
+    /** The status of a transfer whose sound could not be written here because the disk is full. */
+    public static final int DISK_FULL = -3;
+    /** The status of a transfer whose sound could not be written here for another reason. */
+    public static final int NOT_WRITTEN = -4;
 
-    /** 0 to 100 while running and when done; -1 when it failed or was cancelled, REFUSED. */
+    /** 0 to 100 while running and when done; -1 when it failed or was cancelled, REFUSED, DISK_FULL, NOT_WRITTEN. */
     private volatile int status;
+    /** Why the transfer was refused or not written, in English; null otherwise. */
+    private volatile String reason;
     /** Run once when the transfer is cancelled: stops its connection and removes its partial file. */
     private Runnable onCancel;
     private volatile boolean done;
@@ -44,6 +50,10 @@ public final class Transfer {
         return translations;
     }
 
+    public String reason() {
+        return reason;
+    }
+
     public void progress(int value) {
         if (status >= 0 && !done) {
             status = Math.max(0, Math.min(99, value));
@@ -67,15 +77,23 @@ public final class Transfer {
         done = true;
     }
 
+    /** Ends the transfer as failed unless it ended already for a reason of its own. */
     public void fail() {
-        if (status != REFUSED) {
+        if (status >= 0) {
             status = -1;
         }
     }
 
-    /** Ends the transfer for its content; the document got so far stays readable. */
-    public void refuse() {
+    /** Ends the transfer for its content, saying why; the document got so far stays readable. */
+    public void refuse(String why) {
+        reason = why;
         status = REFUSED;
+    }
+
+    /** Ends the transfer because what arrived could not be written here, saying why. */
+    public void notWritten(boolean diskFull, String why) {
+        reason = why;
+        status = diskFull ? DISK_FULL : NOT_WRITTEN;
     }
 
     public void cancel() {

@@ -19,6 +19,9 @@ import org.w3c.dom.Element;
 
 import com.sun.net.httpserver.HttpServer;
 import com.vireda.ViredaClientNetwork;
+import com.vireda.client.PeerLink;
+import com.vireda.client.Transfer;
+import com.vireda.client.Transfers;
 import com.vireda.xml.Xml;
 
 /** The client as the bridge calls it: services, messages, transfers and their failure values. */
@@ -41,6 +44,7 @@ final class ClientTests {
             {"hostilePeerAtScale", (PeerTests.Case) ClientTests::hostilePeerAtScale},
             {"peerKeepsOnlySounds", (PeerTests.Case) SoundRuleTests::peerKeepsOnlySounds},
             {"soundsArePlacedWithoutSecondNames", (PeerTests.Case) ClientTests::soundsArePlacedWithoutSecondNames},
+            {"soundNotWrittenHere", (PeerTests.Case) ClientTests::soundNotWrittenHere},
         };
     }
 
@@ -466,6 +470,72 @@ final class ClientTests {
         }
     }
 
+    /**
+     * A sound whose partial file cannot be written (the disk full, or another failure of this computer)
+     * ends its transfer as not written here, with the reason, never as a failure of the network, and
+     * leaves nothing of it in Content.
+     */
+    static void soundNotWrittenHere() throws Exception {
+        Path dir = Files.createTempDirectory("vireda-client");
+        try (HostilePeer peer = new HostilePeer()) {
+            Path content = dir.resolve("Content");
+            Files.createDirectories(content);
+            PeerLink link = new PeerLink(peer.base().replaceAll("/+$", ""), 5000);
+            Transfers transfers = new Transfers();
+            Object[][] rows = {
+                {"No space left on device", Transfer.DISK_FULL, "the disk is full"},
+                {"Disk quota exceeded", Transfer.DISK_FULL, "the disk is full"},
+                {"Permission denied", Transfer.NOT_WRITTEN, "Permission denied"},
+            };
+            for (Object[] row : rows) {
+                String failure = (String) row[0];
+                Map<String, String> before = contentOf(content);
+                // Takes the first bytes, then fails as the file system would.
+                PeerLink.PartWriter writer = part -> new OutputStream() {
+                    private long written;
+
+                    @Override
+                    public void write(int b) throws IOException {
+                        write(new byte[] {(byte) b}, 0, 1);
+                    }
+
+                    @Override
+                    public void write(byte[] b, int off, int len) throws IOException {
+                        if (written + len > 20) {
+                            throw new IOException(failure);
+                        }
+                        written += len;
+                    }
+                };
+                Transfer t = transfers.start(Transfer.Kind.EXERCISE,
+                        x -> PeerLink.endTransfer(x, link.fetchMedia("plain.wav", content, p -> { }, x, writer)));
+                for (int i = 0; i < 500 && t.status() >= 0; i++) {
+                    Thread.sleep(10);
+                }
+                Check.equal(row[1], t.status(), failure + ": the status");
+                Check.equal(row[2], t.reason(), failure + ": the reason");
+                Check.equal(before, contentOf(content), failure + ": nothing of it stays");
+            }
+            // The same fetch written through the file system is stored.
+            Transfer stored = transfers.start(Transfer.Kind.EXERCISE, x -> {
+                PeerLink.Fetched fetched = link.fetchMedia("plain.wav", content, p -> { }, x);
+                if (fetched.outcome == PeerLink.Outcome.STORED) {
+                    x.finish();
+                } else {
+                    PeerLink.endTransfer(x, fetched);
+                }
+            });
+            for (int i = 0; i < 500 && !stored.done() && stored.status() >= 0; i++) {
+                Thread.sleep(10);
+            }
+            Check.equal(100, stored.status(), "written whole, it is stored");
+            Check.isTrue(java.util.Arrays.equals(HostilePeer.WAV, Files.readAllBytes(content.resolve("plain.wav"))),
+                    "the sound as sent");
+        } finally {
+            PeerFixture.deleteTree(dir);
+        }
+    }
+
     static void failedTransfers() throws Exception {
         Path dir = Files.createTempDirectory("vireda-client");
         try {
@@ -650,14 +720,26 @@ final class ClientTests {
                     "exercise", "media", "media_manifest", "mediaManifestFileName"), "the document names the fresh name");
             keepFetched(content, "learner_1-1.wav");
 
-            // Each is refused for its content alone (-2, never a failure that takes the program offline) and
-            // leaves Content exactly as it was.
-            for (String kind : new String[] {"endless", "program", "huge", "attribute", "fields", "overlong",
-                "bigtranslations"}) {
+            // Each is refused for its content alone (-2, never a failure that takes the program offline), with
+            // its reason (a sound's after "sound: "), and leaves Content exactly as it was.
+            String[][] kinds = {
+                {"endless", "sound: it is larger than 32 MB"},
+                {"program", "sound: it is not a WAV sound"},
+                {"huge", "the peer's reply is larger than 32 MB"},
+                {"attribute", "its sound is not named once by a plain file name"},
+                {"fields", "it has more than 1000 fields"},
+                {"overlong", "sound: it is longer than the peer said"},
+                {"short", "sound: it arrived cut short"},
+                {"adpcm", "sound: its encoding (MS-ADPCM) does not play"},
+                {"bigtranslations", "its translations are larger than 32 MB"},
+            };
+            for (String[] row : kinds) {
+                String kind = row[0];
                 Map<String, String> before = contentOf(content);
                 int requests = peer.mediaRequests.get();
                 int handle = c.downloadExercise(kind);
                 Check.equal(-2, settle(c, handle, 100), kind + " is refused for its content");
+                Check.equal(row[1], c.getDownloadRefusal(handle), kind + ": the client's reason");
                 Check.equal(List.of(), partialFiles(content), kind + " leaves no partial file");
                 Check.isTrue(!Files.exists(content.resolve(kind + ".wav")), kind + " leaves no sound");
                 Check.equal(before, contentOf(content), kind + " leaves Content as it was");
@@ -665,7 +747,7 @@ final class ClientTests {
                     Check.equal(requests, peer.mediaRequests.get(), "too many fields: its sound is never fetched");
                 }
             }
-            Check.equal(5, peer.mediaRequests.get(), "names that are not plain are never fetched");
+            Check.equal(7, peer.mediaRequests.get(), "names that are not plain are never fetched");
             Check.equal(com.vireda.client.PeerLink.REPLY_TOO_LARGE, c.sendQuery("<message><header><type>exerciseQuery</type></header></message>"), "a huge reply is refused");
 
             int stalled = stalledDownload(c, content);

@@ -20,7 +20,8 @@ import com.sun.net.httpserver.HttpServer;
  * other search get a reply that never ends; the exercise "claimed" gets a
  * reply that claims 512 MB; "attribute" names its sound in an attribute that
  * climbs out of Content; "fields" holds 150,000 fields; the sound "overlong"
- * is longer than the length it is sent with; "bigtranslations" has a plain
+ * is longer than the length it is sent with, "short" ends before it, "adpcm"
+ * is a WAV file of MS-ADPCM samples; "bigtranslations" has a plain
  * sound and a translation reply that never ends. A search for "manyResults" finds 100,000 exercises,
  * one for "manyMembers" a lesson of 100,000 members. Run alone, it serves
  * until stopped and names its address on the standard output.
@@ -71,6 +72,14 @@ public final class HostilePeer implements AutoCloseable {
         b.putShort((short) 1).putShort((short) 1).putInt(8000).putInt(8000).putShort((short) 1).putShort((short) 8);
         b.put("data".getBytes(StandardCharsets.US_ASCII)).putInt(dataBytes);
         return b.array();
+    }
+
+    /** A WAV file whose format chunk names 4-bit MS-ADPCM samples. */
+    private static byte[] adpcm() {
+        byte[] b = WAV.clone();
+        java.nio.ByteBuffer.wrap(b).order(java.nio.ByteOrder.LITTLE_ENDIAN).putShort(20, (short) 2).putShort(34,
+                (short) 4);
+        return b;
     }
 
     private static void send(HttpExchange ex, byte[] body) throws IOException {
@@ -188,6 +197,23 @@ public final class HostilePeer implements AutoCloseable {
             } catch (IOException stopped) {
                 ex.close();
             }
+            break;
+        case "short.wav":
+            // Says it is WAV.length bytes long, sends half of them and closes.
+            ex.sendResponseHeaders(200, WAV.length);
+            try {
+                OutputStream out = ex.getResponseBody();
+                out.write(WAV, 0, WAV.length / 2);
+                out.flush();
+            } catch (IOException stopped) {
+                // the client went first
+            } finally {
+                // The exchange, not its stream: closing the stream short of its length would not end the connection.
+                ex.close();
+            }
+            break;
+        case "adpcm.wav":
+            send(ex, adpcm());
             break;
         case "stall.wav":
             ex.sendResponseHeaders(200, 1 << 20);
