@@ -11,6 +11,7 @@
 #include "ProductInfo.h"
 #include "RegistrationForm.h"
 #include "SettingsKeys.h"
+#include "StartupProbe.h"
 
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -117,6 +118,7 @@ void LoginForm::showRegistrationForm()
     if (waitForDatabase(&LoginForm::showRegistrationForm) || waitForNetwork(&LoginForm::showRegistrationForm))
         return;
     RegistrationForm registration(mMainWindow, this);
+    StartupProbe::markFirstPaint(&registration, "registration");
     if (registration.exec() == QDialog::Accepted) {
         const QString name = registration.registeredUserName();
         if (!name.isEmpty()) {

@@ -118,15 +118,15 @@ void installStartupTranslator(QTranslator* translator, const QDir& base)
         QCoreApplication::installTranslator(translator);
 }
 
-// Windows whose event loops (a modal dialog's, a menu's) an exit from inside
-// them leaves on the stack belong to their callers, often as objects on that
-// stack: they are not to go with the window that owns them. A dialog is
-// modal from the start of its loop, before it shows.
+// An exit from inside an event loop (a modal dialog's, a menu's) leaves its
+// callers on the stack, and the windows they made there with them: a dialog
+// in its loop, or one still being made while a box or another dialog inside
+// its constructor runs. None of them is to go with the window that owns them.
 void detachRunningWindows()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
-        if (window->parentWidget() && (window->isModal() || (window->windowType() == Qt::Popup && window->isVisible())))
+        if (window->parentWidget())
             window->setParent(nullptr);
     }
 }

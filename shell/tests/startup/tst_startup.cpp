@@ -714,14 +714,19 @@ void TestStartup::damagedDatabase()
 void TestStartup::displayGoesAway_data()
 {
     QTest::addColumn<bool>("signInShown"); // else as soon as the program runs
+    QTest::addColumn<bool>("registering"); // the welcome answered with the registration
 
-    QTest::newRow("at the sign-in dialog") << true;
-    QTest::newRow("at once") << false;
+    QTest::newRow("at the sign-in dialog") << true << false;
+    // The registration runs inside the sign-in dialog's making, before that
+    // dialog's own loop: both are on the stack.
+    QTest::newRow("in the registration dialog") << true << true;
+    QTest::newRow("at once") << false << false;
 }
 
 void TestStartup::displayGoesAway()
 {
     QFETCH(bool, signInShown);
+    QFETCH(bool, registering);
     if (!JavaRuntime::isUsableHome(JavaRuntime::candidateHome()))
         QSKIP("no Java runtime on this machine");
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
@@ -732,11 +737,20 @@ void TestStartup::displayGoesAway()
     ProgramRun run(tree);
     run.env().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     run.env().insert(QStringLiteral("DISPLAY"), display.name());
+    if (registering) {
+        run.env().insert(QStringLiteral("VIREDA_MSGBOX_ANSWERS"), QStringLiteral("0"));
+        run.env().insert(QStringLiteral("VIREDA_STARTUP_PROBE"), QStringLiteral("1"));
+    }
     run.start();
     if (signInShown) {
         // The store, the Java VM and the sign-in dialog (a loop of its own) are up.
         QVERIFY(waitForKey(tree, QStringLiteral("network/localips"), 60000));
         QTRY_VERIFY_WITH_TIMEOUT(!boxes(tree).isEmpty(), 30000);
+        if (registering) {
+            QByteArray output;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (output += run.process().readAllStandardOutput()).contains("startup-probe registration "), 30000);
+        }
         QVERIFY(lockOwner(tree) > 0);
         QVERIFY(QFileInfo::exists(tree.filePath(QStringLiteral("vireda.db-wal"))));
     } else {
