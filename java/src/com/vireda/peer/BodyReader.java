@@ -195,7 +195,7 @@ final class BodyReader implements ReadListener, AsyncListener {
         if (!finished.compareAndSet(false, true)) {
             return;
         }
-        closeTail();
+        dropTail();
         try {
             if (response.isCommitted()) {
                 end();
@@ -250,7 +250,7 @@ final class BodyReader implements ReadListener, AsyncListener {
         if (!finished.compareAndSet(false, true)) {
             return;
         }
-        closeTail();
+        dropTail();
         try {
             if (reply != null && !response.isCommitted()) {
                 PeerService.send(response, reply);
@@ -262,13 +262,21 @@ final class BodyReader implements ReadListener, AsyncListener {
         }
     }
 
-    /** Ends the request; the file is gone after. */
+    /** Ends the request. */
     private void end() {
         try {
             async.complete();
         } catch (RuntimeException ignored) {
             // completed already
         }
+    }
+
+    /**
+     * Closes the file and removes it before the client is answered, so that what the answer
+     * says is what the peer keeps: a sound stored was moved away by then.
+     */
+    private void dropTail() {
+        closeTail();
         if (tailFile != null) {
             try {
                 Files.deleteIfExists(tailFile);
