@@ -37,6 +37,9 @@ public:
     // networkFailure: the peer's certificate is not the one that
     // "vireda-peer.properties" pins.
     static constexpr int PeerCertificateRefused = -6;
+    // registerAccount: the peer failed to store the registration (its disk
+    // full, say); nothing was registered and trying again later works.
+    static constexpr int NotRegistered = -7;
 
     virtual ~INetManager() = default;
     virtual int registerAccount(QHash<QString, QString> fields) = 0;

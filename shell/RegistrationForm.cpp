@@ -256,6 +256,10 @@ void RegistrationForm::registerUser()
         MessageBoxHelper::warning(this, mAppName,
                                   tr("Sorry, too many registrations came from this computer.\n"
                                      "Please try again later."));
+    } else if (result == INetManager::NotRegistered) {
+        MessageBoxHelper::warning(this, mAppName,
+                                  tr("Sorry, the Vireda network could not store this registration.\n"
+                                     "Please try again later."));
     } else if (result < 0) {
         // The peer answered and refused the entries; the network is fine.
         MessageBoxHelper::warning(this, mAppName,

@@ -658,6 +658,12 @@ Please try again later.</source>
 Bitte versuchen Sie es später erneut.</translation>
     </message>
     <message>
+        <source>Sorry, the Vireda network could not store this registration.
+Please try again later.</source>
+        <translation>Das Vireda-Netzwerk konnte diese Registrierung leider nicht speichern.
+Bitte versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
         <source>Sorry, the Vireda network refused this registration.
 Please check your entries and try again.</source>
         <translation>Das Vireda-Netzwerk hat diese Registrierung leider abgelehnt.

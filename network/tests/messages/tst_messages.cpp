@@ -837,6 +837,8 @@ void TestMessages::accountAnswers_data()
     QTest::newRow("register: too many") << "register" << reply("-4") << int(INetManager::TooManyRequests) << false;
     // The peer refused the entries (a name out of range, a field too long, too many fluencies).
     QTest::newRow("register: entries refused") << "register" << reply("-3") << -3 << false;
+    // The peer failed to store it: told as such, the network still up.
+    QTest::newRow("register: not stored") << "register" << reply("-7") << int(INetManager::NotRegistered) << false;
     QTest::newRow("register: other status") << "register" << reply("7") << 7 << true;
     QTest::newRow("register: no status") << "register" << reply("") << 0 << true;
     QTest::newRow("register: unreadable") << "register" << garbage << 0 << true;

@@ -456,6 +456,11 @@ private slots:
             << "-4"
             << QStringList{warning("Sorry, too many registrations came from this computer.\nPlease try again later.")}
             << true << 0 << "";
+        QTest::newRow("not stored by the peer")
+            << "-7"
+            << QStringList{warning(
+                   "Sorry, the Vireda network could not store this registration.\nPlease try again later.")}
+            << true << 0 << "";
         QTest::newRow("network unavailable")
             << "0" << QStringList{warning("Sorry, the Vireda network is presently unavailable.  Registration failed.")}
             << false << int(QDialog::Rejected) << "";

@@ -91,6 +91,8 @@ public final class MessageHandler {
     }
 
     static final String COULD_NOT_STORE = "The peer could not store the upload";
+    /** The status of a registration the peer failed to store (a full disk, say). */
+    static final String NOT_REGISTERED = "-7";
 
     /** The answer to an upload the peer could not keep (its disk is full, say). */
     static Reply couldNotStore() {
@@ -205,7 +207,9 @@ public final class MessageHandler {
             return Reply.ok(refusal(type, replyType, r.status(), r.getMessage()));
         } catch (SQLException | IOException | RuntimeException | StackOverflowError e) {
             boolean upload = type.startsWith("upload") && !(e instanceof RuntimeException || e instanceof Error);
-            return new Reply(500, refusal(type, replyType, "-1",
+            // A registration's -1 says its name is taken.
+            String status = type.equals("register") ? NOT_REGISTERED : "-1";
+            return new Reply(500, refusal(type, replyType, status,
                     upload ? COULD_NOT_STORE : "The peer could not handle the request"), null);
         }
     }

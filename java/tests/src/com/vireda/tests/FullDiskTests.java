@@ -82,7 +82,11 @@ final class FullDiskTests {
                 }
                 for (int i = 0; i < 4; i++) {
                     String name = phase + "_user_" + i;
-                    registered.put(name, f.register(name, "pw", "").status().equals("1"));
+                    PeerFixture.Answer registration = f.register(name, "pw", "");
+                    registered.put(name, registration.status().equals("1"));
+                    // -1 tells the learner the name is taken.
+                    Check.isTrue(!registration.status().equals("-1"),
+                            name + " refused as a name already taken: " + registration.text);
                     String doc = PeerFixture.exercise(phase + " " + i, "spa", "Ann", null);
                     byte[] itsSound = i % 2 == 0 ? sound : null;
                     String id = storedId(f.upload("ann_lee", doc, itsSound));
