@@ -416,7 +416,6 @@ public final class PeerService {
                 return null;
             }
         }
-        OwnerOnly.folders(data);
         PeerSettings settings = PeerSettings.load(data);
         String java = ProcessHandle.current().info().command()
                 .orElse(Path.of(System.getProperty("java.home"), "bin", "java").toString());
@@ -434,10 +433,13 @@ public final class PeerService {
         return service.waitFor();
     }
 
-    /** Why the service cannot keep its data in that folder, in one sentence; null when it can. */
+    /**
+     * Makes the data folder, owner-only, when it is not there: why the service cannot keep its
+     * data in it, in one sentence; null when it can.
+     */
     static String whyDataFolderUnusable(Path data) {
         try {
-            Files.createDirectories(data);
+            OwnerOnly.folders(data);
             Files.delete(Files.createTempFile(data, ".write-check-", ".tmp"));
             return null;
         } catch (IOException | SecurityException e) {
@@ -493,7 +495,6 @@ public final class PeerService {
                 System.exit(exit);
             }
         }
-        OwnerOnly.folders(data);
         PeerSettings settings = PeerSettings.load(data);
         // Passwords and session tokens cross the network: in clear text only when told plainly.
         if (!settings.servesHttps() && !bind.isLoopbackAddress()) {

@@ -36,6 +36,7 @@ final class ClientTests {
             {"silentPeerTimesOut", (PeerTests.Case) ClientTests::silentPeerTimesOut},
             {"configuredPeerIsUsed", (PeerTests.Case) ClientTests::configuredPeerIsUsed},
             {"standAlonePeerServes", (PeerTests.Case) ClientTests::standAlonePeerServes},
+            {"standAlonePeerMakesItsFolderOwnerOnly", (PeerTests.Case) ClientTests::standAlonePeerMakesItsFolderOwnerOnly},
             {"standAlonePeerOnTheNetworkSpeaksHttps", (PeerTests.Case) ClientTests::standAlonePeerOnTheNetworkSpeaksHttps},
             {"uploadThenDownloadWithSoundAndTranslation",
                 (PeerTests.Case) ClientTests::uploadThenDownloadWithSoundAndTranslation},
@@ -243,6 +244,22 @@ final class ClientTests {
             peer.destroyForcibly();
             Check.isTrue(service.get(0).onExit().get(20, java.util.concurrent.TimeUnit.SECONDS) != null,
                     "the service ends with it");
+        } finally {
+            peer.destroyForcibly();
+            peer.waitFor();
+            PeerFixture.deleteTree(dir);
+        }
+    }
+
+    /** The stand-alone peer given a folder that is not there makes it, and those above it, owner-only. */
+    static void standAlonePeerMakesItsFolderOwnerOnly() throws Exception {
+        Path dir = Files.createTempDirectory("vireda-client");
+        Process peer = startPeer(dir.resolve("new/data"));
+        try (java.io.BufferedReader out = new java.io.BufferedReader(
+                new java.io.InputStreamReader(peer.getInputStream(), StandardCharsets.UTF_8))) {
+            String line = out.readLine();
+            Check.isTrue(line != null && line.startsWith("Peer service listening on 127.0.0.1:"), "started: " + line);
+            PeerTests.checkOwnersOnly(dir.resolve("new"), "made by the stand-alone peer");
         } finally {
             peer.destroyForcibly();
             peer.waitFor();
